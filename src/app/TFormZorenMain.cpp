@@ -119,6 +119,8 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = MainMenu1->addMenu(ToQString("Файл"_w));
     mExit = file->addAction(ToQString("Выход"_w), this, &TFormZorenMain::mExitClick);
+    mService = MainMenu1->addMenu(ToQString("Сервис"_w));
+    mService->setObjectName(QStringLiteral("mService"));
     QMenu* help = MainMenu1->addMenu(ToQString("Помошь"_w));
     mCheckUpgrade =
         help->addAction(ToQString("Проверить обновление ..."_w), this, &TFormZorenMain::mCheckUpgradeClick);
@@ -152,6 +154,7 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
     PopupMenu1->addSeparator();
     pmOpenFolder =
         PopupMenu1->addAction(ToQString("Открыть папку ..."_w), this, &TFormZorenMain::pmOpenFolderClick);
+    BuildServiceCommands();
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });

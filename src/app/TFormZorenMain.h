@@ -36,6 +36,9 @@ public:
     QAction* mExit;
     QAction* mCheckUpgrade;
     QAction* mAbout;
+    // Main-menu "Сервис": the commands beyond the register's own (history, fleet, register
+    // exchange). The same commands for the selected row follow the context menu's last separator.
+    QMenu* mService;
     // Context menu of the table, in menu order.
     QAction* pmReadConfig;
     QAction* mEditConfig;
@@ -66,6 +69,9 @@ public:
     void mCheckUpgradeClick();
     void mAboutClick();
     void ListView1ColumnClick(int column);
+
+    // Fills "Сервис" and the context menu's tail (ServiceCommands.cpp).
+    void BuildServiceCommands();
 
     // Index of the selected row, or -1.
     int SelectedRow() const;

@@ -2,6 +2,8 @@
 #include "exchange/ConfigExchange.h"
 
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
+#include "registry/ZOREN_OBJECT.h"
 
 std::string ConfigurationUrl(std::string_view ip) {
     std::string url = "http://";
@@ -23,3 +25,16 @@ std::string WriteVerdictText(std::string_view reply) {
     if (reply.size() > kVerdictShownMax) return std::string(reply.substr(0, kVerdictShownMax)) + " ...";
     return std::string(reply);
 }
+
+bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
+                                std::string& error) {
+    fs1251::CreateDirs(controller.Path);
+    const std::string file = ConfigurationFile(controller.Path);
+    std::string text;
+    if (fs1251::WriteFileAtomic(file, document, text)) return true;
+    // A file fault names the file: the system's text alone does not say which one.
+    error = file + ": " + text;
+    return false;
+}
+
+void NoteSentConfiguration(const ZOREN_OBJECT&, const std::string&, const std::string&) {}

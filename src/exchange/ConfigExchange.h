@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct ZOREN_OBJECT;
+
 // The exact reply by which the controller accepts a written document.
 inline constexpr std::string_view kConfigurationAccepted = "configuration is correct\r\n";
 
@@ -24,3 +26,14 @@ inline constexpr std::size_t kVerdictShownMax = 4096;
 // text, otherwise the reply itself, unchanged up to kVerdictShownMax bytes and
 // cut there with " ..." after it.
 std::string WriteVerdictText(std::string_view reply);
+
+// Puts a document received from the controller into its mqtt.json: the folder
+// is created and the file replaced atomically, so a failure leaves the old file
+// whole. On failure returns false with error = "<file>: <system text>". Every
+// path that stores a read document (single read, whole register, command line)
+// goes through here.
+bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
+                                std::string& error);
+// Called by every write path once the controller has replied to a sent document.
+void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
+                           const std::string& reply);

@@ -35,11 +35,9 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
 
     // The file is written before success is reported, and atomically, so that
     // a failed write neither claims success nor leaves half a document.
-    fs1251::CreateDirs(controller.Path);
-    const std::string file = ConfigurationFile(controller.Path);
     std::string error;
-    if (!fs1251::WriteFileAtomic(file, reply.body, error)) {
-        ShowErrorMessage(owner, FileErrorText(file, error), "Ошибка"_w);
+    if (!StoreReceivedConfiguration(controller, reply.body, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
         return;
     }
     ShowInfoMessage(owner, "Успешно прочитано"_w, "Внимание"_w);
@@ -65,5 +63,6 @@ void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;
     }
+    NoteSentConfiguration(controller, document, reply.body);
     ShowInfoMessage(owner, WriteVerdictText(reply.body), "Внимание"_w);
 }

@@ -196,7 +196,8 @@ THttpResult THttpClient::Perform(Method method, const std::string& url, const st
         if (t.aborted)
             result.error = "Transfer cancelled";
         else
-            result.error = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+            result.error = NetworkErrorText(
+                code, url, errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code)));
         return result;
     }
 

@@ -17,6 +17,12 @@ struct THttpResult {
     explicit operator bool() const { return ok; }
 };
 
+// The text shown for an exchange that ended without a reply (refused, timed out,
+// broken, cancelled): curlCode is the library's result code, url the address
+// asked, libraryText the library's own description. Every transfer path of the
+// program (single commands, whole-register operations, the command line) uses it.
+std::string NetworkErrorText(int curlCode, const std::string& url, const std::string& libraryText);
+
 class THttpClient {
 public:
     // Time-outs every new client starts with. Tests shorten them here, since the

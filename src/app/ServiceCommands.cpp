@@ -1,0 +1,23 @@
+// The "Сервис" menu and the context menu's tail: commands beyond the register's own.
+// Each capability adds its group here; the specified menus above stay as they are.
+#include <QMenu>
+
+#include "app/TFormZorenMain.h"
+#include "dialogs/WindowText.h"
+
+void TFormZorenMain::BuildServiceCommands() {
+    // Items for the selected controller also go to the context menu, after one separator.
+    bool popupSeparated = false;
+    auto forSelected = [&](QAction* action) {
+        if (!popupSeparated) PopupMenu1->addSeparator();
+        popupSeparated = true;
+        PopupMenu1->addAction(action);
+    };
+    (void)forSelected;
+
+    // History and compare.
+
+    // Whole-register operations.
+
+    // Register export and import.
+}
