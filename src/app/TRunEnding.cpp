@@ -54,7 +54,7 @@ TRunEnding::TRunEnding(QObject* parent) : QObject(parent) {
             installed[i] = ::sigaction(kSignals[i], &action, &previous[i]) == 0;
         }
     }
-#ifndef QT_NO_SESSIONMANAGER
+#if QT_CONFIG(sessionmanager)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [] { CommitData(); });
 #endif
 }
