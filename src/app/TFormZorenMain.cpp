@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "app/ClientNetworkIcon.h"
 #include "app/TSkinManager.h"
+#include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "editor/EditConfiguration.h"
 #include "exchange/ConfigTransfer.h"
@@ -23,6 +25,7 @@
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
 #include "storage/FormState.h"
+#include "storage/RegisterLock.h"
 #include "update/ApplicationTerminate.h"
 #include "update/UpdateCommands.h"
 
@@ -55,6 +58,11 @@ protected:
         option->decorationAlignment = Qt::AlignCenter;
     }
 };
+
+// Shown once by a window that found the register locked by another one.
+constexpr std::string_view kReadOnlyNotice =
+    "Реестр контроллеров уже открыт в другом окне программы.\n"
+    "Это окно только для просмотра: изменения реестра и настроек не будут сохранены."_w;
 
 std::string ExecutableFolder() {
     std::string exe = fs1251::ProgramFilePath();
@@ -170,6 +178,12 @@ TFormZorenMain::~TFormZorenMain() {
 }
 
 void TFormZorenMain::FormCreate() {
+    // The lock comes before the load, so the register read is the one last saved.
+    registerLock_ = std::make_unique<TRegisterLock>();
+    std::string lockError;
+    // A lock file that cannot be opened at all (an unwritable folder) does not
+    // stop saving, which then fails or succeeds on its own as before.
+    MaySaveRegister = registerLock_->TryAcquire(DataFolder, lockError) || !lockError.empty();
     OpenIniFile("ZorEN_MQTT.ini");
     LoadSkinSettings();
     ReadColumns("ListView", ListView1);
@@ -182,6 +196,12 @@ void TFormZorenMain::FormShow() { RestoreFormState(this); }
 void TFormZorenMain::FormClose() {
     if (closed_ || !IniFile) return;
     closed_ = true;
+    if (!MaySaveRegister) {
+        // The lock's holder saves the register; the stale copy of this run must not land over it.
+        IniFile->Modified = false;
+        CloseIniFile();
+        return;
+    }
     WriteColumns("ListView", ListView1);
     ObjectList.Save(*IniFile);
     SaveFormState(this);
@@ -193,6 +213,10 @@ void TFormZorenMain::FormClose() {
 void TFormZorenMain::setVisible(bool visible) {
     if (visible && !isVisible()) FormShow();
     QMainWindow::setVisible(visible);
+    if (visible && !MaySaveRegister && !readOnlyNoticeShown_) {
+        readOnlyNoticeShown_ = true;
+        QTimer::singleShot(0, this, [this] { ShowInfoMessage(this, kReadOnlyNotice, "Внимание"_w); });
+    }
 }
 
 void TFormZorenMain::closeEvent(QCloseEvent* event) {
