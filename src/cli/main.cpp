@@ -2,6 +2,7 @@
 // command line, on the same settings file, data folder and controller folders
 // as the windows. Nothing is asked interactively.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,13 @@ int main(int argc, char* argv[]) {
             cli::Out(CommandHelp(c.name));
             return cli::kSuccess;
         }
-        return c.run(args);
+        const int status = c.run(args);
+        // A full disk or a closed pipe behind the output is a failure, not a success.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            cli::Err("Не удалось вывести результат"_w);
+            return cli::kFailure;
+        }
+        return status;
     }
     return cli::UsageError("", std::string("неизвестная команда: "_w) + Utf8ToCp1251(first));
 }

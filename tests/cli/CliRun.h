@@ -22,10 +22,13 @@ extern char** environ;
 
 // The child only duplicates descriptors and execs, so this is safe from a
 // test process with threads (the window tests) too.
-inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> args) {
+// stdoutPath, when given, receives the standard output instead (out stays empty).
+inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> args,
+                        const char* stdoutPath = nullptr) {
     TempDir capture;
-    const std::string outPath = capture / "out", errPath = capture / "err";
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string outPath = stdoutPath ? stdoutPath : capture / "out", errPath = capture / "err";
+    const int out =
+        ::open(outPath.c_str(), O_WRONLY | O_CREAT | (stdoutPath ? 0 : O_TRUNC) | O_CLOEXEC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::string program = ZOREN_CLI_PATH;
     std::vector<char*> argv{program.data()};
@@ -51,7 +54,7 @@ inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> ar
     ::waitpid(pid, &status, 0);
     CliResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = TempDir::ReadFile(outPath);
+    if (!stdoutPath) r.out = TempDir::ReadFile(outPath);
     r.err = TempDir::ReadFile(errPath);
     return r;
 }

@@ -25,6 +25,7 @@ class Home {
 public:
     Home() { std::filesystem::create_directories(DataDir()); }
 
+    const std::string& DataHome() const { return home_.Path(); }
     std::string DataDir() const { return home_.Path() + "/ZorEN_MQTT"; }
     std::string IniPath() const { return DataDir() + "/ZorEN_MQTT.ini"; }
     // The 1251 folder the editor gives a controller of this (UTF-8) name.
@@ -247,6 +248,11 @@ TEST_F(Cli, RegisterRoundTripsThroughExportAndImportByteForByte) {
     // The folder rule of the editor, in the importing data folder.
     EXPECT_NE(imported.find("Path=" + second.FolderOf("Дом 1. Секция: А/Б") + "\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(second.NativeFolderOf("Дом 1. Секция: А/Б")));
+
+    // Output that cannot be written (here a full disk) is no success.
+    r = RunCli(second.DataHome(), {"export"}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Не удалось вывести результат\n");
 
     // Without --with-passwords the document holds no credentials at all.
     r = Exec({"export"});
