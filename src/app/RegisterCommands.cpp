@@ -69,5 +69,7 @@ void ImportRegisterFrom(TFormZorenMain& window, const std::string& file) {
     if (!result.skipped.empty())
         text += std::string("\nПропущено, имя занято: "_w) + std::to_string(result.skipped.size()) +
                 NamesList(result.skipped);
+    if (!result.invalid.empty())
+        text += std::string("\nПропущено, недопустимое имя: "_w) + std::to_string(result.invalid.size());
     ShowInfoMessage(&window, text, "Внимание"_w);
 }

@@ -94,8 +94,10 @@ int ImportCommand(const cli::Args& args) {
     for (const std::string& name : result.added) cli::Out(std::string("Добавлен: "_w) + name);
     for (const std::string& name : result.replaced) cli::Out(std::string("Заменён: "_w) + name);
     for (const std::string& name : result.skipped) cli::Err(std::string("Пропущен, имя занято: "_w) + name);
+    for (const std::string& name : result.invalid)
+        cli::Err(std::string("Пропущен, недопустимое имя: \""_w) + name + "\"");
     cli::Out(std::string("Добавлено: "_w) + std::to_string(result.added.size()) +
              std::string(", заменено: "_w) + std::to_string(result.replaced.size()) +
-             std::string(", пропущено: "_w) + std::to_string(result.skipped.size()));
+             std::string(", пропущено: "_w) + std::to_string(result.skipped.size() + result.invalid.size()));
     return cli::kSuccess;
 }

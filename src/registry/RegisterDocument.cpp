@@ -136,8 +136,13 @@ ZOREN_OBJECT* FindNameHolder(const ZOREN_OBJECT_LIST& list, std::string_view nam
 TRegisterImport ImportRecords(ZOREN_OBJECT_LIST& list, const std::vector<TImportedRecord>& records,
                               bool replace, std::string_view dataFolder) {
     TRegisterImport result;
+    const ZOREN_OBJECT_LIST empty;
     for (const TImportedRecord& in : records) {
         ZOREN_OBJECT* target = nullptr;
+        if (!empty.IsNameFree(in.fields.Name, nullptr)) {
+            result.invalid.push_back(in.fields.Name);
+            continue;
+        }
         if (list.IsNameFree(in.fields.Name, nullptr)) {
             target = list.New();
             result.added.push_back(in.fields.Name);

@@ -35,16 +35,16 @@ bool ParseRegisterJson(std::string_view document, std::vector<TImportedRecord>& 
 struct TRegisterImport {
     std::vector<std::string> added;     // names appended to the register
     std::vector<std::string> replaced;  // names whose record was overwritten
-    std::vector<std::string> skipped;   // names the register's name rule refused
+    std::vector<std::string> skipped;   // names another record holds
+    std::vector<std::string> invalid;   // names the rule refuses in any register (blank ones)
 };
 
 // Merges the records into the list, in document order: a record whose name is
 // free by the register's own rule (IsNameFree) is appended; a taken name is
-// skipped, or with replace overwrites the record that holds it (a blank name
-// is always skipped). Every added or replaced record gets the folder the
-// controller editor gives it, dataFolder + "Objects/" + FolderName(Name), and
-// that folder is created; a stored "Path" is not taken over, since it belongs
-// to the machine that exported it.
+// skipped, or with replace overwrites the record that holds it; a name the
+// rule refuses even in an empty register (a blank one) is never taken. Every added or replaced record gets
+// the folder the controller editor gives it, dataFolder + "Objects/" + FolderName(Name), and that folder is
+// created; a stored "Path" is not taken over, since it belongs to the machine that exported it.
 TRegisterImport ImportRecords(ZOREN_OBJECT_LIST& list, const std::vector<TImportedRecord>& records,
                               bool replace, std::string_view dataFolder);
 

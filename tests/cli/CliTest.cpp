@@ -272,8 +272,9 @@ TEST_F(Cli, ImportSkipsTakenNamesOrReplacesThemKeepingAbsentCredentials) {
     CliResult r = Exec({"import", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Добавлен: Новый\nДобавлено: 1, заменено: 0, пропущено: 3\n");
-    EXPECT_EQ(r.err,
-              "Пропущен, имя занято:  дом 1\nПропущен, имя занято:    \nПропущен, имя занято: НОВЫЙ\n");
+    EXPECT_EQ(
+        r.err,
+        "Пропущен, имя занято:  дом 1\nПропущен, имя занято: НОВЫЙ\nПропущен, недопустимое имя: \"   \"\n");
     std::string ini = Ini();
     EXPECT_EQ(ini.substr(0, Section(0, "Дом 1", "10.0.0.1", "old", 1, 1, "admin", "secret").size()),
               Section(0, "Дом 1", "10.0.0.1", "old", 1, 1, "admin", "secret"));
