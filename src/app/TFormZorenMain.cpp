@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/ClientNetworkIcon.h"
+#include "app/RaiseOnCall.h"
 #include "app/TSkinManager.h"
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
@@ -184,6 +185,7 @@ void TFormZorenMain::FormCreate() {
     // A lock file that cannot be opened at all (an unwritable folder) does not
     // stop saving, which then fails or succeeds on its own as before.
     MaySaveRegister = registerLock_->TryAcquire(DataFolder, lockError) || !lockError.empty();
+    if (registerLock_->Held()) AnswerRaiseCalls(this, DataFolder);
     OpenIniFile("ZorEN_MQTT.ini");
     LoadSkinSettings();
     ReadColumns("ListView", ListView1);
@@ -215,7 +217,11 @@ void TFormZorenMain::setVisible(bool visible) {
     QMainWindow::setVisible(visible);
     if (visible && !MaySaveRegister && !readOnlyNoticeShown_) {
         readOnlyNoticeShown_ = true;
-        QTimer::singleShot(0, this, [this] { ShowInfoMessage(this, kReadOnlyNotice, "Внимание"_w); });
+        QTimer::singleShot(0, this, [this] {
+            ShowInfoMessage(this, kReadOnlyNotice, "Внимание"_w);
+            // Then the window the engineer works in comes forward.
+            CallHolderWindow(DataFolder);
+        });
     }
 }
 

@@ -2,9 +2,12 @@
 // the first, a running window keeps zoren-cli's import out; and the window's
 // own export and import commands.
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "app/RaiseOnCall.h"
 #include "app/RegisterCommands.h"
 #include "cli/CliRun.h"
 #include "reliability/ShownMessages.h"
@@ -55,6 +58,22 @@ TEST_F(RegisterWindow, ASecondWindowOnALockedRegisterShowsItAndSavesNothing) {
     }
     Stop();
     EXPECT_EQ(TempDir::ReadFile(IniPath()), before);
+}
+
+TEST_F(RegisterWindow, TheHolderComesForwardWhenALaterRunCalls) {
+    Start();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+
+    ASSERT_TRUE(CallHolderWindow(Utf8ToCp1251(DataDir()) + "/"));
+    // Waits for the call to arrive, not for a fixed time; the deadline only stops a hang.
+    const QDeadlineTimer deadline(10000);
+    while (QApplication::activeWindow() != &Window() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(QApplication::activeWindow(), &Window());
 }
 
 TEST_F(RegisterWindow, ARunningWindowKeepsImportOutButNotReading) {
