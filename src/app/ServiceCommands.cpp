@@ -2,6 +2,7 @@
 // Each capability adds its group here; the specified menus above stay as they are.
 #include <QMenu>
 
+#include "app/RegisterCommands.h"
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
 
@@ -20,4 +21,6 @@ void TFormZorenMain::BuildServiceCommands() {
     // Whole-register operations.
 
     // Register export and import.
+    mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
+    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
 }

@@ -7,14 +7,17 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
 
 #include "app/ClientNetworkIcon.h"
+#include "app/RaiseOnCall.h"
 #include "app/TRunEnding.h"
 #include "app/TSkinManager.h"
+#include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "editor/EditConfiguration.h"
 #include "exchange/ConfigExchange.h"
@@ -26,6 +29,7 @@
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
 #include "storage/FormState.h"
+#include "storage/RegisterLock.h"
 #include "update/ApplicationTerminate.h"
 #include "update/UpdateCommands.h"
 
@@ -58,6 +62,11 @@ protected:
         option->decorationAlignment = Qt::AlignCenter;
     }
 };
+
+// Shown once by a window that found the register locked by another one.
+constexpr std::string_view kReadOnlyNotice =
+    "Реестр контроллеров уже открыт в другом окне программы.\n"
+    "Это окно только для просмотра: изменения реестра и настроек не будут сохранены."_w;
 
 std::string ExecutableFolder() {
     std::string exe = fs1251::ProgramFilePath();
@@ -173,17 +182,27 @@ TFormZorenMain::~TFormZorenMain() {
 }
 
 void TFormZorenMain::FormCreate() {
+    // The lock comes before the load, so the register read is the one last saved.
+    registerLock_ = std::make_unique<TRegisterLock>();
+    std::string lockError;
+    // A lock file that cannot be opened at all (an unwritable folder) does not
+    // stop saving, which then fails or succeeds on its own as before.
+    MaySaveRegister = registerLock_->TryAcquire(DataFolder, lockError) || !lockError.empty();
+    if (registerLock_->Held()) AnswerRaiseCalls(this, DataFolder);
     OpenIniFile("ZorEN_MQTT.ini");
     LoadSkinSettings();
     ReadColumns("ListView", ListView1);
     ObjectList.Load(*IniFile);
     FillList();
-    // Temporary files of saves that a kill or a power cut interrupted.
-    fs1251::RemoveSaveLeftovers(IniFile->FileName);
-    fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
-    for (int i = 0; i < ObjectList.Count(); ++i)
-        if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
-            fs1251::RemoveSaveLeftovers(ConfigurationFile(folder));
+    // Temporary files of saves that a kill or a power cut interrupted; a second copy
+    // leaves them alone, since they may be the lock holder's save in progress.
+    if (MaySaveRegister) {
+        fs1251::RemoveSaveLeftovers(IniFile->FileName);
+        fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
+        for (int i = 0; i < ObjectList.Count(); ++i)
+            if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
+                fs1251::RemoveSaveLeftovers(ConfigurationFile(folder));
+    }
 }
 
 void TFormZorenMain::FormShow() { RestoreFormState(this); }
@@ -191,6 +210,12 @@ void TFormZorenMain::FormShow() { RestoreFormState(this); }
 void TFormZorenMain::FormClose() {
     if (closed_ || !IniFile) return;
     closed_ = true;
+    if (!MaySaveRegister) {
+        // The lock's holder saves the register; the stale copy of this run must not land over it.
+        IniFile->Modified = false;
+        CloseIniFile();
+        return;
+    }
     StoreSettings();
     CloseIniFile();
 }
@@ -204,7 +229,7 @@ void TFormZorenMain::StoreSettings() {
 }
 
 void TFormZorenMain::SaveSettingsNow() {
-    if (closed_ || !IniFile) return;
+    if (closed_ || !IniFile || !MaySaveRegister) return;
     StoreSettings();
     // A failure keeps the document modified; the close tries again.
     IniFile->Save();
@@ -213,6 +238,14 @@ void TFormZorenMain::SaveSettingsNow() {
 void TFormZorenMain::setVisible(bool visible) {
     if (visible && !isVisible()) FormShow();
     QMainWindow::setVisible(visible);
+    if (visible && !MaySaveRegister && !readOnlyNoticeShown_) {
+        readOnlyNoticeShown_ = true;
+        QTimer::singleShot(0, this, [this] {
+            ShowInfoMessage(this, kReadOnlyNotice, "Внимание"_w);
+            // Then the window the engineer works in comes forward.
+            CallHolderWindow(DataFolder);
+        });
+    }
 }
 
 void TFormZorenMain::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,14 @@ int CloseFd(int fd, int& err) {
 
 bool SyncFd(int fd, int& err) {
     int r = ::fsync(fd);
+    err = r < 0 ? errno : 0;
+    return r == 0;
+}
+
+bool TryLockFd(int fd, int& err) {
+    int r;
+    do r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r < 0 && errno == EINTR);
     err = r < 0 ? errno : 0;
     return r == 0;
 }

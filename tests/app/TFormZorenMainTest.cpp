@@ -106,7 +106,9 @@ TEST_F(MainWindow, LayoutCaptionsAndMenus) {
     ASSERT_GE(popup.size(), specified.size());
     EXPECT_EQ(std::vector<std::string>(popup.begin(), popup.begin() + specified.size()), specified);
     // Anything beyond the specified items follows one separator.
-    if (popup.size() > specified.size()) EXPECT_EQ(popup[specified.size()], "-");
+    if (popup.size() > specified.size()) {
+        EXPECT_EQ(popup[specified.size()], "-");
+    }
     for (const QAction* a : w.PopupMenu1->actions()) {
         EXPECT_TRUE(a->isEnabled() && a->isVisible()) << Cp1251ToUtf8(Bytes(a->text()));
         EXPECT_TRUE(a->shortcut().isEmpty()) << Cp1251ToUtf8(Bytes(a->text()));
