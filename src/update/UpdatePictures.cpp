@@ -8,6 +8,18 @@ QPixmap DrawProgramPicture(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    PaintProgramPicture(p, size);
+    return pixmap;
+}
+
+QIcon DrawProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(DrawProgramPicture(size));
+    return icon;
+}
+
+void PaintProgramPicture(QPainter& p, int size) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 128.0, size / 128.0);
 
@@ -44,7 +56,7 @@ QPixmap DrawProgramPicture(int size) {
     // Terminal strip.
     p.setBrush(QColor(200, 200, 200));
     for (int i = 0; i < 7; ++i) p.drawRect(QRectF(22 + i * 12, 102, 8, 8));
-    return pixmap;
+    p.restore();
 }
 
 QPixmap DrawUpgradePicture(int size) {
