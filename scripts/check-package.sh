@@ -4,7 +4,7 @@
 # desktop entry and the AppStream metadata there, runs the unpacked program's --version,
 # shows its window offscreen and in a real X window under openbox (icon, skins, settings),
 # and as root, when no zoren-mqtt is installed already, installs and purges the package.
-# The file list, lintian's report and a screenshot stay in build-package/.
+# The file list, lintian's report and screenshots stay in build-package/.
 # PACKAGE_INSTALL=0 skips the install round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,8 +33,8 @@ dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }
 version=$(dpkg-deb -f "$deb" Version)
 
 step "lintian (errors fail, the rest is listed)"
-lintian --fail-on error --info "$deb" >"$OUT/lintian.txt" 2>&1 || { cat "$OUT/lintian.txt" >&2; fail "lintian"; }
-sed 's/^/  /' "$OUT/lintian.txt"
+lintian --fail-on error --display-info "$deb" >"$OUT/lintian.txt" 2>&1 || { cat "$OUT/lintian.txt" >&2; fail "lintian"; }
+grep -v "running with root privileges" "$OUT/lintian.txt" | sed 's/^/  /' || echo "  no tags"
 
 stage=$work/root
 dpkg-deb -x "$deb" "$stage"
@@ -87,10 +87,17 @@ until [ -n "$win" ]; do
 done
 sleep 1
 import -window root "$OUT/installed-window.png" 2>/dev/null || echo "package: no screenshot" >&2
-xprop -id "$win" _NET_WM_ICON | head -c 200 | grep -q 'CARDINAL' || fail "the window has no icon"
-class=$(xprop -id "$win" WM_CLASS)
+icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null || true)
+[[ $icon == *"CARDINAL) = "* ]] || fail "the window has no icon"
+class=$(xprop -id "$win" WM_CLASS 2>/dev/null || true)
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-echo "$class" | grep -q "\"$wmclass\"" || fail "WM_CLASS ($class) does not match StartupWMClass=$wmclass"
+[[ $class == *"\"$wmclass\""* ]] || fail "WM_CLASS ($class) does not match StartupWMClass=$wmclass"
+# The window manager's task switcher (openbox's Alt+Tab list) shows the window with its icon.
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool keydown alt key Tab
+sleep 0.7
+import -window root "$OUT/installed-task-switcher.png" 2>/dev/null || echo "package: no screenshot" >&2
+xdotool keyup alt
 wmctrl -i -c "$win"
 end=$((SECONDS + WAIT))
 while kill -0 "$app" 2>/dev/null; do
@@ -99,8 +106,8 @@ while kill -0 "$app" 2>/dev/null; do
 done
 unset 'pids[-1]'
 ini=$work/x11/ZorEN_MQTT/ZorEN_MQTT.ini
-grep -qx "SkinDir=$stage/usr/share/zoren-mqtt/Skins" "$ini" ||
-  fail "the installed skins folder was not taken: $(grep SkinDir "$ini" || echo no SkinDir)"
+skindir=$(tr -d '\r' <"$ini" | sed -n 's/^SkinDir=//p')
+[ "$skindir" = "$stage/usr/share/zoren-mqtt/Skins" ] || fail "the installed skins folder was not taken: '$skindir'"
 
 if [ "${PACKAGE_INSTALL:-1}" != 0 ] && [ "$(id -u)" = 0 ]; then
   if dpkg-query -W -f='${Status}' zoren-mqtt 2>/dev/null | grep -q 'install ok installed'; then
