@@ -13,10 +13,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.zoren.ru")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Linked libraries come from dpkg-shlibdeps. libcurl is loaded on the first request, not
-# linked, so shlibdeps cannot see it; Qt's X11 and Wayland platform plugins are loaded too.
+# linked, so shlibdeps cannot see it; Qt's X11 platform plugin is loaded too (without it no
+# window opens). Under Wayland, Qt falls back to X11 when its Wayland plugin is missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configurator of ZOREN-RF dispatch controllers in MQTT mode
 The desktop tool of the engineer who commissions ZOREN-RF building-dispatch
 controllers working in MQTT mode. It keeps a register of controllers, reads a
