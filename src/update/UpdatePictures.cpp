@@ -22,6 +22,11 @@ void PaintProgramPicture(QPainter& p, int size) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 128.0, size / 128.0);
+    // The drawing spans x 8.5..124 and y -15..119.5 (the outer signal arc rises above the
+    // box): scaled to fit whole, so that no size of the desktop icon cuts it off.
+    p.translate(64, 64);
+    p.scale(0.922, 0.922);
+    p.translate(-66.25, -52.25);
 
     // Signal arcs above the antenna.
     p.setPen(QPen(QColor(0, 150, 220), 6, Qt::SolidLine, Qt::RoundCap));
