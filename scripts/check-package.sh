@@ -91,7 +91,8 @@ icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null || true)
 [[ $icon == *"CARDINAL) = "* ]] || fail "the window has no icon"
 class=$(xprop -id "$win" WM_CLASS 2>/dev/null || true)
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-[[ $class == *"\"$wmclass\""* ]] || fail "WM_CLASS ($class) does not match StartupWMClass=$wmclass"
+# Docks match StartupWMClass against the class, the second string of WM_CLASS.
+[[ $class == *", \"$wmclass\"" ]] || fail "WM_CLASS ($class) does not match StartupWMClass=$wmclass"
 # The window manager's task switcher (openbox's Alt+Tab list) shows the window with its icon.
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool keydown alt key Tab
