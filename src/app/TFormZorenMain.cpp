@@ -13,12 +13,15 @@
 #include <string>
 
 #include "app/ClientNetworkIcon.h"
+#include "app/TRunEnding.h"
 #include "app/TSkinManager.h"
 #include "dialogs/WindowText.h"
 #include "editor/EditConfiguration.h"
+#include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramTree.h"
+#include "platform/SaveLeftovers.h"
 #include "platform/Shell.h"
 #include "registry/TFormEditor.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
@@ -175,6 +178,12 @@ void TFormZorenMain::FormCreate() {
     ReadColumns("ListView", ListView1);
     ObjectList.Load(*IniFile);
     FillList();
+    // Temporary files of saves that a kill or a power cut interrupted.
+    fs1251::RemoveSaveLeftovers(IniFile->FileName);
+    fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
+    for (int i = 0; i < ObjectList.Count(); ++i)
+        if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
+            fs1251::RemoveSaveLeftovers(ConfigurationFile(folder));
 }
 
 void TFormZorenMain::FormShow() { RestoreFormState(this); }
@@ -182,12 +191,23 @@ void TFormZorenMain::FormShow() { RestoreFormState(this); }
 void TFormZorenMain::FormClose() {
     if (closed_ || !IniFile) return;
     closed_ = true;
+    StoreSettings();
+    CloseIniFile();
+}
+
+void TFormZorenMain::StoreSettings() {
     WriteColumns("ListView", ListView1);
     ObjectList.Save(*IniFile);
     SaveFormState(this);
     IniFile->WriteString("Skin", "SkinName", sSkinManager1->SkinName());
     IniFile->WriteString("Skin", "SkinDir", sSkinManager1->SkinDirectory());
-    CloseIniFile();
+}
+
+void TFormZorenMain::SaveSettingsNow() {
+    if (closed_ || !IniFile) return;
+    StoreSettings();
+    // A failure keeps the document modified; the close tries again.
+    IniFile->Save();
 }
 
 void TFormZorenMain::setVisible(bool visible) {
@@ -199,6 +219,13 @@ void TFormZorenMain::closeEvent(QCloseEvent* event) {
     // After the installer has been started the run ends without storing anything.
     if (QuitWithoutSaving) {
         event->accept();
+        return;
+    }
+    // A close from outside while a command still runs (a session's end closes every
+    // window at once): the modal windows go first, then this one, in that order.
+    if (RunEnding && TRunEnding::CommandRunning()) {
+        event->ignore();
+        RunEnding->Request();
         return;
     }
     FormClose();
@@ -261,6 +288,7 @@ void TFormZorenMain::mAddClick() {
     if (editor->exec() == QDialog::Accepted) {
         FillList();
         SelectRow(n);
+        SaveSettingsNow();
     } else {
         ObjectList.Delete(n);
     }
@@ -278,6 +306,7 @@ void TFormZorenMain::mEditClick() {
     if (editor->exec() == QDialog::Accepted) {
         FillList();
         SelectRow(i);
+        SaveSettingsNow();
     }
     editor.reset();
     FormEditor = nullptr;
@@ -289,6 +318,7 @@ void TFormZorenMain::mDeleteClick() {
     ObjectList.Delete(i);
     FillList();
     if (i > 0) SelectRow(i - 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmUpClick() {
@@ -297,6 +327,7 @@ void TFormZorenMain::pmUpClick() {
     ObjectList.Exchange(i - 1, i);
     FillList();
     SelectRow(i - 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmDownClick() {
@@ -305,6 +336,7 @@ void TFormZorenMain::pmDownClick() {
     ObjectList.Exchange(i, i + 1);
     FillList();
     SelectRow(i + 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmOpenFolderClick() {
@@ -340,4 +372,5 @@ void TFormZorenMain::ListView1ColumnClick(int column) {
     ObjectList.Sort(column, SortAscending);
     FillList();
     if (selected) SelectRow(ObjectList.IndexOf(selected));
+    SaveSettingsNow();
 }

@@ -7,6 +7,7 @@
 #include "app/TApplication.h"
 #include "app/TFirstPaintReport.h"
 #include "app/TFormZorenMain.h"
+#include "app/TRunEnding.h"
 #include "update/UpdatePictures.h"
 
 int main(int argc, char* argv[]) {
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
         QApplication::setApplicationName(QStringLiteral("ZorEN_MQTT"));
         QApplication::setDesktopFileName(QStringLiteral("zoren-mqtt"));
         QApplication::setWindowIcon(DrawProgramIcon());
+        TRunEnding ending;
         auto window = std::make_unique<TFormZorenMain>();
         FormZorenMain = window.get();
         if (std::getenv("ZOREN_REPORT_FIRST_PAINT"))
