@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick openbox wmctrl x11-utils x11-xkb-utils fonts-dejavu-core
   rapidjson-dev nlohmann-json3-dev libsimdjson-dev libinih-dev libsimpleini-dev
+  # The scalable icon, the Debian package and its checks (scripts/package.sh, check-package.sh)
+  qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,7 @@
 #include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramTree.h"
 #include "platform/SaveLeftovers.h"
 #include "platform/Shell.h"
 #include "registry/TFormEditor.h"
@@ -81,7 +82,6 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(ToQString("Конфигурация ЗОРЕН-RF в режиме MQTT"_w));
     setFont(TahomaFont(13));
     AlphaImageList1 = ClientNetworkIcon();
-    setWindowIcon(AlphaImageList1);
 
     DataFolder = MakeDataFolder("ZorEN_MQTT");
     fs1251::CreateDir(DataFolder + "Objects");
@@ -266,8 +266,9 @@ void TFormZorenMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormZorenMain::LoadSkinSettings() {
-    std::string beside = ExecutableFolder() + "Skins";
-    if (fs1251::DirectoryExists(beside))
+    // "Skins" beside the program, or in the installed tree's data folder.
+    std::string beside = ProgramSkinFolder(ExecutableFolder());
+    if (!beside.empty())
         sSkinManager1->SetSkinDirectory(beside);
     else
         sSkinManager1->SetSkinDirectory(IniFile->ReadString("Skin", "SkinDir", DataFolder + "Skins"));
