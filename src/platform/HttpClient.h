@@ -9,8 +9,8 @@
 #include <string>
 
 struct THttpResult {
-    bool ok = false;         // the exchange completed with a 2xx status (redirects are not followed)
-    long status = 0;         // 0 when no complete reply came (a transfer broken after the status line included)
+    bool ok = false;  // the exchange completed with a 2xx status (redirects are not followed)
+    long status = 0;  // 0 when no complete reply came (a transfer broken after the status line included)
     std::string statusLine;  // "HTTP/1.1 404 Not Found"; empty when no complete reply came
     std::string body;        // reply body as received; empty when the transfer broke
     std::string error;       // message text when !ok: curl's text, or the status line
@@ -58,8 +58,9 @@ public:
     // Each new request starts uncancelled.
     void Cancel() { cancelled_ = true; }
 
-private:
     enum class Method { Post, Put, Get };
+
+private:
     THttpResult Perform(Method method, const std::string& url, const std::string& body);
 
     std::atomic<bool> cancelled_ = false;
