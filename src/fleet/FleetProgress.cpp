@@ -105,3 +105,5 @@ std::string TFleetProgress::SummaryText() const {
     if (cancelled_ > 0) text += std::string(", не выполнено: "_w) + std::to_string(cancelled_);
     return text;
 }
+
+int FleetConnectionCap(int configured) { return configured < 1 ? 1 : configured > 64 ? 64 : configured; }

@@ -72,3 +72,9 @@ private:
 
 // "0,12 с": seconds with two decimals and a decimal comma.
 std::string SecondsText(double seconds);
+
+// Concurrent exchanges when the settings file says nothing (section "Fleet", key "MaxConnections").
+inline constexpr int kFleetDefaultConnections = 8;
+// The configured cap brought within 1..64: a controller's small web server and
+// the engineer's network both suffer from hundreds of connections at once.
+int FleetConnectionCap(int configured);
