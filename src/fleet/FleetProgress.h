@@ -70,7 +70,8 @@ private:
     std::size_t succeeded_ = 0, failed_ = 0, cancelled_ = 0;
 };
 
-// "0,12 с": seconds with two decimals and a decimal comma.
+// A duration as shown: "менее 1 мс", "126 мс" under a second, else "12,35 с"
+// (two decimals, a decimal comma).
 std::string SecondsText(double seconds);
 
 // Concurrent exchanges when the settings file says nothing (section "Fleet", key "MaxConnections").

@@ -55,7 +55,7 @@ TFormFleet::TFormFleet(QWidget* owner, TFleetMode mode, std::vector<ZOREN_OBJECT
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ToQString(mode == TFleetMode::Read ? "Чтение всех конфигураций"_w : "Проверка связи"_w));
     setFont(TahomaFont(13));
-    resize(720, 480);
+    resize(820, 520);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -69,7 +69,7 @@ TFormFleet::TFormFleet(QWidget* owner, TFleetMode mode, std::vector<ZOREN_OBJECT
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setColumnWidth(ColNumber, 50);
-    ListView1->setColumnWidth(ColName, 190);
+    ListView1->setColumnWidth(ColName, 180);
     ListView1->setColumnWidth(ColAddress, 140);
     ListView1->header()->setStretchLastSection(true);
 

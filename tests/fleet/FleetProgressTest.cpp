@@ -28,18 +28,18 @@ TEST(FleetProgress, StateTexts) {
     };
     const std::string refusedText = "Failed to connect to 127.0.0.1 port 9: Couldn't connect to server";
     const Case cases[] = {
-        {TFleetMode::Read, TFleetVerdict::Success, "", "прочитано, 2027 байт, 0,13 с"_w},
-        {TFleetMode::Check, TFleetVerdict::Success, "", "на связи, 0,13 с"_w},
+        {TFleetMode::Read, TFleetVerdict::Success, "", "прочитано, 2027 байт, 126 мс"_w},
+        {TFleetMode::Check, TFleetVerdict::Success, "", "на связи, 126 мс"_w},
         // A read shows the single read's own words for every failure.
         {TFleetMode::Read, TFleetVerdict::Refused, refusedText, refusedText},
         {TFleetMode::Read, TFleetVerdict::Status, "HTTP/1.1 500 Internal Server Error",
          "HTTP/1.1 500 Internal Server Error"},
         {TFleetMode::Check, TFleetVerdict::Refused, refusedText, "соединение отклонено"_w},
-        {TFleetMode::Check, TFleetVerdict::TimedOut, "Operation timed out", "нет ответа, 0,13 с"_w},
+        {TFleetMode::Check, TFleetVerdict::TimedOut, "Operation timed out", "нет ответа, 126 мс"_w},
         {TFleetMode::Check, TFleetVerdict::AuthRefused, "HTTP/1.1 401 Unauthorized",
-         "доступ запрещён (401), 0,13 с"_w},
+         "доступ запрещён (401), 126 мс"_w},
         {TFleetMode::Check, TFleetVerdict::Status, "HTTP/1.1 500 Internal Server Error",
-         "ответ HTTP/1.1 500 Internal Server Error, 0,13 с"_w},
+         "ответ HTTP/1.1 500 Internal Server Error, 126 мс"_w},
         {TFleetMode::Check, TFleetVerdict::Failed, "Recv failure: Connection reset by peer",
          "Recv failure: Connection reset by peer"},
         {TFleetMode::Check, TFleetVerdict::Cancelled, "", "отменено"_w},
@@ -82,10 +82,16 @@ TEST(FleetProgress, ARowFinishesOnce) {
     EXPECT_EQ(p.FinishedCount(), 2u);
 }
 
-TEST(FleetProgress, SecondsWithADecimalComma) {
-    EXPECT_EQ(SecondsText(0), "0,00 с"_w);
-    EXPECT_EQ(SecondsText(12.345), "12,35 с"_w);  // 12.345 is stored a hair above
-    EXPECT_EQ(SecondsText(-1), "0,00 с"_w);
+TEST(FleetProgress, Durations) {
+    struct Case {
+        double seconds;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {-1, "менее 1 мс"_w}, {0.0001, "менее 1 мс"_w}, {0.0126, "13 мс"_w}, {0.9994, "999 мс"_w},
+        {0.9996, "1,00 с"_w}, {12.345, "12,35 с"_w},  // 12.345 is stored a hair above
+    };
+    for (const Case& c : cases) EXPECT_EQ(SecondsText(c.seconds), c.shown) << "seconds: " << c.seconds;
 }
 
 }  // namespace
