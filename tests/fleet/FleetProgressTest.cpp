@@ -94,4 +94,9 @@ TEST(FleetProgress, Durations) {
     for (const Case& c : cases) EXPECT_EQ(SecondsText(c.seconds), c.shown) << "seconds: " << c.seconds;
 }
 
+TEST(FleetProgress, ConnectionCapStaysWithinOneToSixtyFour) {
+    const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {8, 8}, {64, 64}, {65, 64}, {100000, 64}};
+    for (auto [configured, cap] : cases) EXPECT_EQ(FleetConnectionCap(configured), cap) << configured;
+}
+
 }  // namespace

@@ -150,6 +150,32 @@ TEST_F(FleetFromMainWindow, CancelEndsTheCheckAndFreesTheRegister) {
     EXPECT_EQ(State(11), ToQString("отменено"_w));
 }
 
+TEST_F(FleetFromMainWindow, TheSettingsFileCapsTheExchangesAtOnce) {
+    WriteIni("[Fleet]\r\nMaxConnections=1\r\n");
+    FleetSimOptions o = District(3);
+    o.silent = 3;  // the first holds the only slot until the cancel
+    FleetSimulator sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    TFormZorenMain& main = StartOver(sim);
+
+    Trigger(main, "mFleetCheck");
+    while (State(0) != ToQString("соединение ..."_w)) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 10; ++i) {  // a few more turns: a second exchange would have started by now
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(State(1), ToQString("ожидает"_w));
+    EXPECT_EQ(State(2), ToQString("ожидает"_w));
+    FormFleet->close();  // closing cancels and waits for the worker
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormFleet, nullptr);
+    EXPECT_TRUE(RegisterOpen(main));
+}
+
 TEST_F(FleetFromMainWindow, AnEmptyRegisterIsSaidSo) {
     TFormZorenMain& main = Start();
     QString seen;
