@@ -3,14 +3,16 @@
 // into memory, as "Проверить связь ..." does), at caps of 1, 8 and 32
 // concurrent exchanges, through TFleetRun against a bare libcurl multi loop
 // making the same requests with the same cap. One iteration is the whole
-// register, timed on the wall clock.
-// While TFleetRun works, this thread plays the progress window's event loop: a
-// 50 ms timer that takes the events and applies them to the results. "gap_max_ms"
-// is the longest this loop went between two turns (its "max" aggregate: the
-// whole run), beyond the 10 ms it sleeps; "rss_mb" the process's resident size
-// at the end (memory should follow the cap, not the register).
+// register, timed on the wall clock (three of them per repetition).
+// While TFleetRun works, a second thread plays the progress window's event loop:
+// every 10 ms it takes the events and applies them to the results, as the
+// window's timer does. "gap_max_ms" is the longest one turn of it took (its work
+// between two sleeps), "rss_mb" the process's resident size at the end (memory
+// should follow the cap, not the register), "cpu_ms" the process's CPU time per
+// register (steadier than the wall clock on a loaded machine).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,13 @@ constexpr int kControllers = 1000;
 FleetSimulator* fleet = nullptr;
 std::vector<ZOREN_OBJECT> controllers;
 
+// CPU time of the whole process (simulator included, the same for both sides).
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 double ResidentMb() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -37,31 +46,40 @@ double ResidentMb() {
     return 0;
 }
 
-void Ours(benchmark::State& state) {
-    const int cap = static_cast<int>(state.range(0));
+void Ours(benchmark::State& state, int cap) {
     double gapMax = 0;
     std::size_t succeeded = 0;
+    const double cpuStart = ProcessCpuMs();
     for (auto _ : state) {
         TFleetProgress progress(TFleetMode::Check, controllers);
         TFleetRun run(TFleetMode::Check, controllers, cap);
-        auto last = std::chrono::steady_clock::now();
-        for (bool done = false; !done;) {
-            done = run.Finished();
-            for (TFleetEvent& e : run.TakeEvents()) {
-                if (e.finished)
-                    progress.Finished(e.row, std::move(e.outcome));
-                else
-                    progress.Started(e.row);
-                (void)progress.StateText(e.row);  // the text the window puts into the row
+        // The window's side, on a thread of its own here, so that the time measured
+        // is the work's and not the window's timer period.
+        std::thread window([&] {
+            auto last = std::chrono::steady_clock::now();
+            for (bool done = false; !done;) {
+                done = run.Finished();
+                for (TFleetEvent& e : run.TakeEvents()) {
+                    if (e.finished)
+                        progress.Finished(e.row, std::move(e.outcome));
+                    else
+                        progress.Started(e.row);
+                    (void)progress.StateText(e.row);  // the text the window puts into the row
+                }
+                const auto now = std::chrono::steady_clock::now();
+                gapMax = std::max(gapMax, std::chrono::duration<double, std::milli>(now - last).count());
+                if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                last = std::chrono::steady_clock::now();
             }
-            const auto now = std::chrono::steady_clock::now();
-            gapMax = std::max(gapMax, std::chrono::duration<double, std::milli>(now - last).count());
-            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            last = std::chrono::steady_clock::now();
-        }
+        });
+        run.Wait();
+        state.PauseTiming();
+        window.join();
         succeeded = progress.Succeeded();
+        state.ResumeTiming();
     }
     if (succeeded != kControllers) state.SkipWithError("not every controller answered");
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuStart) / static_cast<double>(state.iterations());
     state.counters["gap_max_ms"] = gapMax;
     state.counters["rss_mb"] = ResidentMb();
     state.counters["wall_clock"] = 1;
@@ -78,9 +96,10 @@ struct Bare {
     curl_slist* headers;
 };
 
-void BareMulti(benchmark::State& state) {
-    const std::size_t cap = static_cast<std::size_t>(state.range(0));
+void BareMulti(benchmark::State& state, int capArg) {
+    const std::size_t cap = static_cast<std::size_t>(capArg);
     std::size_t succeeded = 0;
+    const double cpuStart = ProcessCpuMs();
     for (auto _ : state) {
         succeeded = 0;
         CURLM* multi = curl_multi_init();
@@ -127,6 +146,7 @@ void BareMulti(benchmark::State& state) {
         curl_multi_cleanup(multi);
     }
     if (succeeded != kControllers) state.SkipWithError("not every controller answered");
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuStart) / static_cast<double>(state.iterations());
     state.counters["rss_mb"] = ResidentMb();
     state.counters["wall_clock"] = 1;
     state.counters["target"] = 1 / 1.2;  // ours at most 1.2 times the bare loop's time
@@ -156,10 +176,11 @@ int main(int argc, char** argv) {
                  sim.Controllers()[0].document.size());
     for (int cap : {1, 8, 32}) {
         const std::string group = "fleet/read-1000-cap" + std::to_string(cap) + "/";
-        for (auto [impl, fn] : {std::pair{"TFleetRun", Ours}, std::pair{"libcurl-multi", BareMulti}})
-            benchmark::RegisterBenchmark((group + impl).c_str(), fn)
-                ->Arg(cap)
-                ->Iterations(1)
+        using Fn = void (*)(benchmark::State&, int);
+        const std::pair<const char*, Fn> impls[] = {{"TFleetRun", Ours}, {"libcurl-multi", BareMulti}};
+        for (const auto& [impl, fn] : impls)
+            benchmark::RegisterBenchmark((group + impl).c_str(), fn, cap)
+                ->Iterations(3)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond)
                 ->ComputeStatistics("max", [](const std::vector<double>& v) {
