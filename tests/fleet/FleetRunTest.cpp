@@ -2,6 +2,7 @@
 // server: what goes out, what each fault reports, cancel, and a large register.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -9,6 +10,10 @@
 #include "FleetSim.h"
 #include "exchange/ConfigExchange.h"
 #include "exchange/LoopbackServer.h"
+#include "exchange/SimProcess.h"
+#include "platform/Cp1251.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
+#include "storage/TFastIniFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -197,6 +202,51 @@ TEST(FleetRun, AControllerWithoutAFolderFailsInsteadOfWritingElsewhere) {
     Drain(run, progress);
     EXPECT_EQ(progress.Rows()[0].outcome.verdict, TFleetVerdict::Failed);
     EXPECT_FALSE(std::filesystem::exists("/mqtt.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// The simulator's fleet mode from its command line, with the register it writes for the configurator.
+TEST(ZorenSimFleet, ListensAsManyControllersAndWritesTheirRegister) {
+    TempDir dir;
+    const std::string ini = dir / "ZorEN_MQTT.ini";
+    SimProcess sim({"--fleet", "3", "--port", "0", "--refused", "1", "--register", ini});
+    ASSERT_TRUE(std::filesystem::exists(ini));
+
+    ZOREN_OBJECT_LIST list;
+    {
+        TFastIniFile file(Utf8ToCp1251(ini));
+        list.Load(file);
+    }
+    ASSERT_EQ(list.Count(), 3);
+    int refused = 0, answered = 0;
+    for (int i = 0; i < 3; ++i) {
+        const ZOREN_OBJECT& c = *list.Get(i);
+        EXPECT_EQ(c.Name, std::string("Контроллер 00"_w) + std::to_string(i + 1));
+        EXPECT_EQ(c.Path, Utf8ToCp1251(dir.Path()) + "/Objects/" + FolderName(c.Name));
+        THttpClient client;
+        const THttpResult r = client.Post(ConfigurationUrl(c.Ip), "");
+        if (c.Comment == "симулятор: refused"_w) {
+            ++refused;
+            EXPECT_FALSE(r.ok);
+        } else {
+            ++answered;
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_NE(r.body.find("\"controller\": " + std::to_string(i + 1)), std::string::npos);
+        }
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_NE(std::find(sim.Log().begin(), sim.Log().end(), "fleet of 3 controllers ready"), sim.Log().end());
+
+    // An existing settings file is never overwritten.
+    const std::string before = TempDir::ReadFile(ini);
+    SimProcess again({"--fleet", "3", "--port", "0", "--register", ini});
+    EXPECT_EQ(again.Stop(), 1);
+    EXPECT_EQ(TempDir::ReadFile(ini), before);
 }
 
 }  // namespace
