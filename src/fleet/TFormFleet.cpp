@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,6 +100,9 @@ TFormFleet::TFormFleet(QWidget* owner, TFleetMode mode, std::vector<ZOREN_OBJECT
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     ButtonCancel->setDefault(true);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormFleet::ButtonCancelClick);
+    // Escape does what the button says: cancel while running, close after.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TFormFleet::ButtonCancelClick);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(LabelCounts, 1);
