@@ -13,11 +13,14 @@
 #include <string>
 
 #include "app/ClientNetworkIcon.h"
+#include "app/TRunEnding.h"
 #include "app/TSkinManager.h"
 #include "dialogs/WindowText.h"
 #include "editor/EditConfiguration.h"
+#include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "platform/FileSystem.h"
+#include "platform/SaveLeftovers.h"
 #include "platform/Shell.h"
 #include "registry/TFormEditor.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
@@ -177,6 +180,12 @@ void TFormZorenMain::FormCreate() {
     ReadColumns("ListView", ListView1);
     ObjectList.Load(*IniFile);
     FillList();
+    // Temporary files of saves that a kill or a power cut interrupted.
+    fs1251::RemoveSaveLeftovers(IniFile->FileName);
+    fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
+    for (int i = 0; i < ObjectList.Count(); ++i)
+        if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
+            fs1251::RemoveSaveLeftovers(ConfigurationFile(folder));
 }
 
 void TFormZorenMain::FormShow() { RestoreFormState(this); }
@@ -184,12 +193,23 @@ void TFormZorenMain::FormShow() { RestoreFormState(this); }
 void TFormZorenMain::FormClose() {
     if (closed_ || !IniFile) return;
     closed_ = true;
+    StoreSettings();
+    CloseIniFile();
+}
+
+void TFormZorenMain::StoreSettings() {
     WriteColumns("ListView", ListView1);
     ObjectList.Save(*IniFile);
     SaveFormState(this);
     IniFile->WriteString("Skin", "SkinName", sSkinManager1->SkinName());
     IniFile->WriteString("Skin", "SkinDir", sSkinManager1->SkinDirectory());
-    CloseIniFile();
+}
+
+void TFormZorenMain::SaveSettingsNow() {
+    if (closed_ || !IniFile) return;
+    StoreSettings();
+    // A failure keeps the document modified; the close tries again.
+    IniFile->Save();
 }
 
 void TFormZorenMain::setVisible(bool visible) {
@@ -201,6 +221,13 @@ void TFormZorenMain::closeEvent(QCloseEvent* event) {
     // After the installer has been started the run ends without storing anything.
     if (QuitWithoutSaving) {
         event->accept();
+        return;
+    }
+    // A close from outside while a command still runs (a session's end closes every
+    // window at once): the modal windows go first, then this one, in that order.
+    if (RunEnding && TRunEnding::CommandRunning()) {
+        event->ignore();
+        RunEnding->Request();
         return;
     }
     FormClose();
@@ -262,6 +289,7 @@ void TFormZorenMain::mAddClick() {
     if (editor->exec() == QDialog::Accepted) {
         FillList();
         SelectRow(n);
+        SaveSettingsNow();
     } else {
         ObjectList.Delete(n);
     }
@@ -279,6 +307,7 @@ void TFormZorenMain::mEditClick() {
     if (editor->exec() == QDialog::Accepted) {
         FillList();
         SelectRow(i);
+        SaveSettingsNow();
     }
     editor.reset();
     FormEditor = nullptr;
@@ -290,6 +319,7 @@ void TFormZorenMain::mDeleteClick() {
     ObjectList.Delete(i);
     FillList();
     if (i > 0) SelectRow(i - 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmUpClick() {
@@ -298,6 +328,7 @@ void TFormZorenMain::pmUpClick() {
     ObjectList.Exchange(i - 1, i);
     FillList();
     SelectRow(i - 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmDownClick() {
@@ -306,6 +337,7 @@ void TFormZorenMain::pmDownClick() {
     ObjectList.Exchange(i, i + 1);
     FillList();
     SelectRow(i + 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmOpenFolderClick() {
@@ -341,4 +373,5 @@ void TFormZorenMain::ListView1ColumnClick(int column) {
     ObjectList.Sort(column, SortAscending);
     FillList();
     if (selected) SelectRow(ObjectList.IndexOf(selected));
+    SaveSettingsNow();
 }

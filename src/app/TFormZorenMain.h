@@ -53,6 +53,9 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Writes the settings file now, as the close would write it, and keeps the
+    // run going; every confirmed change of the register is saved through here.
+    void SaveSettingsNow();
     void FillList();
     void LoadSkinSettings();
 
@@ -86,6 +89,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The close's writes into IniFile, in the close's order.
+    void StoreSettings();
+
     bool closed_ = false;
 };
 

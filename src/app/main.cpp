@@ -5,6 +5,7 @@
 #include "app/TApplication.h"
 #include "app/TFirstPaintReport.h"
 #include "app/TFormZorenMain.h"
+#include "app/TRunEnding.h"
 
 int main(int argc, char* argv[]) {
     std::unique_ptr<TApplication> app;
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
         // Only the name: a display name would be appended to every window caption.
         QApplication::setApplicationName(QStringLiteral("ZorEN_MQTT"));
         QApplication::setDesktopFileName(QStringLiteral("zoren-mqtt"));
+        TRunEnding ending;
         auto window = std::make_unique<TFormZorenMain>();
         FormZorenMain = window.get();
         if (std::getenv("ZOREN_REPORT_FIRST_PAINT"))

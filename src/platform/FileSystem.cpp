@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Cp1251.h"
+#include "platform/SaveLeftovers.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -174,7 +175,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string&
         mode = st.st_mode & 07777;
     }
     static std::mt19937_64 rng{std::random_device{}()};
-    std::string temp = target + ".tmp" + std::to_string(rng() % 1000000000ULL);
+    std::string temp = SaveTempName(target, rng());
     int err = 0;
     int fd = OpenFd(temp, O_WRONLY | O_CREAT | O_EXCL, mode, err);
     if (fd < 0) {

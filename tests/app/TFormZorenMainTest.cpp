@@ -153,8 +153,8 @@ TEST_F(MainWindow, DeleteAndMoveSelectionRules) {
         {"down on row 1", 1, &TFormZorenMain::pmDownClick, Names({"A", "C", "B", "D", "E"}), 2},
         {"delete without selection", -1, &TFormZorenMain::mDeleteClick, Names({"A", "B", "C", "D", "E"}), -1},
     };
-    WriteIni(Register({"A", "B", "C", "D", "E"}));
     for (const Case& c : cases) {
+        WriteIni(Register({"A", "B", "C", "D", "E"}));  // a change is saved at once
         TFormZorenMain& w = Start();
         w.SelectRow(c.selected);
         (w.*c.command)();
@@ -163,7 +163,7 @@ TEST_F(MainWindow, DeleteAndMoveSelectionRules) {
         EXPECT_EQ(w.SelectedRow(), c.selectedAfter) << c.name;
         for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
             EXPECT_EQ(Bytes(w.ListView1->topLevelItem(i)->text(1)), std::to_string(i + 1) + ".") << c.name;
-        Discard();  // the next case starts from the same file
+        Discard();
     }
 }
 

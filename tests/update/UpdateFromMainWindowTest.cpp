@@ -1,6 +1,6 @@
 // The whole update road from the main window's command: check, "Обновить",
 // download, start; the run then ends without its close handling, so nothing
-// of the run reaches the settings file.
+// of the run but its confirmed register changes (saved at once) reaches the settings file.
 #include <QAction>
 #include <QLabel>
 #include <QTreeWidget>
@@ -15,7 +15,7 @@
 
 using UpdateFromMainWindow = MainWindowRun;
 
-TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutStoringAnything) {
+TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutItsClose) {
     TempDir markers;
     const std::string marker = markers / "installed";
     LoopbackServer server;
@@ -36,6 +36,8 @@ TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutStoringAnything
     w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
     w.mDeleteClick();
     ASSERT_EQ(ObjectList.Count(), 1);
+    const std::string afterDelete = TempDir::ReadFile(IniPath());
+    EXPECT_NE(afterDelete, before) << "a confirmed delete waits for the close";
     IniFile->WriteString("Skin", "SkinName", "changed");
 
     ModalAnswerer answerer;
@@ -48,6 +50,6 @@ TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutStoringAnything
     // The entry point's way out: the window and then the document are destroyed.
     delete FormUpgradeLoad;
     Discard();
-    EXPECT_EQ(TempDir::ReadFile(IniPath()), before);
+    EXPECT_EQ(TempDir::ReadFile(IniPath()), afterDelete);
     QuitWithoutSaving = false;
 }
