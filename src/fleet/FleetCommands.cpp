@@ -47,10 +47,11 @@ void StartFleetOperation(TFormZorenMain* main, TFleetMode mode) {
     auto* window = new TFormFleet(main, mode, std::move(controllers), cap);
     FormFleet = window;
     LockRegister(main, true);
+    // Ended comes before any close of the window completes; a window destroyed with
+    // the main window sends nothing, and must not touch the main window's half-freed menus.
     QObject::connect(window, &TFormFleet::Ended, main, [main] { LockRegister(main, false); });
-    QObject::connect(window, &QObject::destroyed, main, [main, window] {
+    QObject::connect(window, &QObject::destroyed, [window] {
         if (FormFleet == window) FormFleet = nullptr;
-        LockRegister(main, false);
     });
     window->show();
 }

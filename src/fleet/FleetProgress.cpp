@@ -9,7 +9,8 @@ std::string SecondsText(double seconds) {
     if (seconds < 0) seconds = 0;
     // Under a second the milliseconds say more; a local network answers in a few.
     if (seconds < 0.0005) return std::string("менее 1 мс"_w);
-    if (seconds < 0.9995) return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + std::string(" мс"_w);
+    if (seconds < 0.9995)
+        return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + std::string(" мс"_w);
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", seconds);
     std::string s(text);

@@ -176,6 +176,21 @@ TEST_F(FleetFromMainWindow, TheSettingsFileCapsTheExchangesAtOnce) {
     EXPECT_TRUE(RegisterOpen(main));
 }
 
+// The fleet window goes with the main window; its unlock used to reach the main
+// window's menus after they were freed.
+TEST_F(FleetFromMainWindow, ClosingTheMainWindowEndsARunningOperation) {
+    FleetSimOptions o = District(4);
+    o.silent = 4;
+    FleetSimulator sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    TFormZorenMain& main = StartOver(sim);
+    Trigger(main, "mFleetRead");
+    ASSERT_NE(FormFleet, nullptr);
+    Stop();
+    EXPECT_EQ(FormFleet, nullptr);
+}
+
 TEST_F(FleetFromMainWindow, AnEmptyRegisterIsSaidSo) {
     TFormZorenMain& main = Start();
     QString seen;
