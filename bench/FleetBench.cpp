@@ -174,6 +174,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "bench: %d controllers, document %zu bytes\n", kControllers,
                  sim.Controllers()[0].document.size());
+    {
+        // One pass before the timed ones, so that the first case does not pay for the
+        // simulator's and the kernel's first connections on a thousand ports.
+        TFleetRun warmUp(TFleetMode::Check, controllers, 32);
+        warmUp.Wait();
+    }
     for (int cap : {1, 8, 32}) {
         const std::string group = "fleet/read-1000-cap" + std::to_string(cap) + "/";
         using Fn = void (*)(benchmark::State&, int);
