@@ -65,8 +65,9 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
                 slot->client.Login = r.login;
                 slot->client.Password = r.password;
             }
+            static const std::string kEmptyBody;  // a read sends no body
             slot->exchange = std::make_unique<THttpExchange>(slot->client, THttpClient::Method::Post, r.url,
-                                                             std::string(), &cancelled_);
+                                                             kEmptyBody, &cancelled_);
             slot->start = std::chrono::steady_clock::now();
             if (OnStart) OnStart(slot->index);
             CURL* easy = slot->exchange->Handle();

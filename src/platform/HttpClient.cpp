@@ -132,8 +132,6 @@ struct THttpExchange::State {
     Transfer transfer;
     THttpResult result;
     std::string url;
-    std::string body;  // the request body outlives the transfer: curl reads it from here
-    std::string login, password, userAgent;
     std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<curl_slist, ListDeleter> headers;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -145,7 +143,6 @@ THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method meth
     GlobalInit();
     State& s = *s_;
     s.url = url;
-    s.body = body;
     s.easy.reset(curl_easy_init());
     if (!s.easy) return;
     CURL* h = s.easy.get();
@@ -193,14 +190,14 @@ THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method meth
         case THttpClient::Method::Post:
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
             curl_easy_setopt(h, CURLOPT_POST, 1L);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, s.body.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
             break;
         case THttpClient::Method::Put:
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, s.body.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
             break;
         case THttpClient::Method::Get:
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

@@ -17,9 +17,10 @@ void HttpGlobalInit();
 
 class THttpExchange final {
 public:
-    // client gives the credentials, time-outs, headers and progress handlers and
-    // must outlive the exchange; cancelled, when set, aborts the transfer from
-    // its callbacks. Handle() is null when libcurl could not make a handle.
+    // client gives the credentials, time-outs, headers and progress handlers; it
+    // and body (read by curl as it sends, not copied) must outlive the exchange.
+    // cancelled, when set, aborts the transfer from its callbacks. Handle() is
+    // null when libcurl could not make a handle.
     THttpExchange(const THttpClient& client, THttpClient::Method method, const std::string& url,
                   const std::string& body, const std::atomic<bool>* cancelled);
     ~THttpExchange();
