@@ -2,7 +2,8 @@
 // (one epoll thread, tools/zoren-sim's fleet), each read once (POST, HTTP/1.0,
 // into memory, as "Проверить связь ..." does), at caps of 1, 8 and 32
 // concurrent exchanges, through TFleetRun against a bare libcurl multi loop
-// making the same requests with the same cap. One iteration is the whole
+// making the same requests with the same cap, and TFleetEngine alone on this
+// thread. One iteration is the whole
 // register, timed on the wall clock (three of them per repetition).
 // While TFleetRun works, a second thread plays the progress window's event loop:
 // every 10 ms it takes the events and applies them to the results, as the
@@ -82,6 +83,26 @@ void Ours(benchmark::State& state, int cap) {
     state.counters["cpu_ms"] = (ProcessCpuMs() - cpuStart) / static_cast<double>(state.iterations());
     state.counters["gap_max_ms"] = gapMax;
     state.counters["rss_mb"] = ResidentMb();
+    state.counters["wall_clock"] = 1;
+}
+
+// The engine alone on the benchmark's thread: the same exchanges without the
+// worker thread, the event queue and the window's side.
+void EngineAlone(benchmark::State& state, int cap) {
+    std::vector<TFleetRequest> requests;
+    for (const ZOREN_OBJECT& c : controllers)
+        requests.push_back({"http://" + c.Ip + "/configuration", "", ""});
+    std::size_t succeeded = 0;
+    const double cpuStart = ProcessCpuMs();
+    for (auto _ : state) {
+        succeeded = 0;
+        TFleetEngine engine;
+        engine.MaxConnections = cap;
+        engine.OnFinish = [&](std::size_t, TFleetReply& reply) { succeeded += reply.result.ok ? 1 : 0; };
+        engine.Run(requests);
+    }
+    if (succeeded != kControllers) state.SkipWithError("not every controller answered");
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuStart) / static_cast<double>(state.iterations());
     state.counters["wall_clock"] = 1;
 }
 
@@ -183,7 +204,8 @@ int main(int argc, char** argv) {
     for (int cap : {1, 8, 32}) {
         const std::string group = "fleet/read-1000-cap" + std::to_string(cap) + "/";
         using Fn = void (*)(benchmark::State&, int);
-        const std::pair<const char*, Fn> impls[] = {{"TFleetRun", Ours}, {"libcurl-multi", BareMulti}};
+        const std::pair<const char*, Fn> impls[] = {
+            {"TFleetRun", Ours}, {"libcurl-multi", BareMulti}, {"TFleetEngine-alone", EngineAlone}};
         for (const auto& [impl, fn] : impls)
             benchmark::RegisterBenchmark((group + impl).c_str(), fn, cap)
                 ->Iterations(3)
