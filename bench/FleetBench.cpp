@@ -3,8 +3,8 @@
 // into memory, as "Проверить связь ..." does), at caps of 1, 8 and 32
 // concurrent exchanges, through TFleetRun against a bare libcurl multi loop
 // making the same requests with the same cap, and TFleetEngine alone on this
-// thread. One iteration is the whole
-// register, timed on the wall clock (three of them per repetition).
+// thread. One iteration is the whole register, timed on the wall clock (three
+// of them per repetition).
 // While TFleetRun works, a second thread plays the progress window's event loop:
 // every 10 ms it takes the events and applies them to the results, as the
 // window's timer does. "gap_max_ms" is the longest one turn of it took (its work
