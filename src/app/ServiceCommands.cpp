@@ -5,6 +5,7 @@
 #include "app/RegisterCommands.h"
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
+#include "fleet/FleetCommands.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -19,6 +20,14 @@ void TFormZorenMain::BuildServiceCommands() {
     // History and compare.
 
     // Whole-register operations.
+    mService
+        ->addAction(ToQString("Прочитать все конфигурации ..."_w), this,
+                    [this] { StartFleetOperation(this, TFleetMode::Read); })
+        ->setObjectName(QStringLiteral("mFleetRead"));
+    mService
+        ->addAction(ToQString("Проверить связь ..."_w), this,
+                    [this] { StartFleetOperation(this, TFleetMode::Check); })
+        ->setObjectName(QStringLiteral("mFleetCheck"));
 
     // Register export and import.
     mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });

@@ -112,7 +112,9 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
     }
     setCentralWidget(ListView1);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TFormZorenMain::ListView1ColumnClick);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { mEditClick(); });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (mEdit->isEnabled()) mEditClick();  // off while an operation runs over the register
+    });
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
