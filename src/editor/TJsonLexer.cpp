@@ -91,4 +91,18 @@ void TJsonLexer::styleText(int start, int end) {
     startStyling(start);
     ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(length),
                       reinterpret_cast<const char*>(styles_.data()));
+
+    const long firstLine = ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const int depth =
+        firstLine > 0 ? int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, firstLine - 1)) : 0;
+    folds_.clear();
+    TJsonOutline::FoldLines(std::string_view(text, length), depth, folds_);
+    for (std::size_t i = 0; i < folds_.size(); ++i) {
+        const unsigned long line = static_cast<unsigned long>(firstLine) + i;
+        const auto& f = folds_[i];
+        ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, long(f.after));
+        ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, line,
+                          long((QsciScintillaBase::SC_FOLDLEVELBASE + f.level) |
+                               (f.header ? QsciScintillaBase::SC_FOLDLEVELHEADERFLAG : 0)));
+    }
 }
