@@ -184,6 +184,8 @@ public:
     // text, else on a thread of its own); WaitForLiveCheck waits for a check
     // in flight and shows its result.
     void RunLiveCheck();
+    // Whether a change of the text starts the check after a pause (on by default).
+    bool LiveCheckEnabled = true;
     void WaitForLiveCheck();
     const TConfigCheck& LastCheck() const { return lastCheck_; }
     // The bracket marked at the caret and its partner (-1 when unmatched); -1, -1 when none.

@@ -1,6 +1,8 @@
 // The configuration editor's text tools: the "Правка" menu, the find bar,
 // go to line, bracket marks, indentation after a break and the live check.
 #include <Qsci/qsciscintilla.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -345,7 +347,7 @@ void TFormJsonEditor::TextModified() {
     // Any change of the text counts, not only keys: paste from a menu, drop, undo.
     TextChanged = true;
     ++textGeneration_;
-    CheckTimer->start();
+    if (LiveCheckEnabled) CheckTimer->start();
 }
 
 void TFormJsonEditor::RunLiveCheck() {
@@ -360,6 +362,8 @@ void TFormJsonEditor::RunLiveCheck() {
         return;
     }
     checkThread_ = std::thread([this, text = std::move(text), format = FileFormat(), generation] {
+        // The lowest priority for this thread alone: on a busy machine typing comes first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         TConfigCheck check = CheckConfigurationText(text, format);
         // Queued to the window; the destructor joins this thread before the window goes.
         QMetaObject::invokeMethod(

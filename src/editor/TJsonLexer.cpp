@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 #include "editor/TJsonTokenizer.h"
 
@@ -77,6 +78,16 @@ QColor TJsonLexer::defaultPaper(int style) const { return QColor(255, 255, 255);
 void TJsonLexer::styleText(int start, int end) {
     QsciScintilla* ed = editor();
     if (!ed || end <= start) return;
+    // Folding asks for one line at a time down to the end of the block; styling a chunk
+    // of whole lines per request keeps folding a large document to a few passes.
+    constexpr long kLeastChunk = 16 * 1024;
+    if (end - start < kLeastChunk) {
+        const long length = ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const long line = ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                            static_cast<unsigned long>(std::min<long>(start + kLeastChunk, length)));
+        end = int(std::max<long>(end, ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                                        static_cast<unsigned long>(line))));
+    }
     // The style of the line break before the line tells the scheme in force there.
     T::Scheme scheme = T::Scheme::Default;
     if (start > 0)
