@@ -17,7 +17,7 @@ namespace {
 std::string WithoutOffset(std::string_view message) {
     std::size_t at = message.rfind("pos ");
     if (at == std::string_view::npos) return std::string(message);
-    if (at >= 3 && message.substr(at - 3, 3) == "at ") at -= 3;
+    if (at >= 4 && message.substr(at - 4, 4) == " at ") at -= 3;  // not the "at" of "format"
     while (at > 0 && message[at - 1] == ' ') --at;
     return std::string(message.substr(0, at));
 }

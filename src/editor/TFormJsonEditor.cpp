@@ -106,7 +106,8 @@ TFormJsonEditor::TFormJsonEditor(QWidget* owner, ZOREN_OBJECT* controller)
     : QDialog(owner), Controller(controller), JsonRoot(std::make_unique<TJSONValue>()) {
     setObjectName(QStringLiteral("FormJsonEditor"));
     // Only the system menu's close box, as designed; no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QString());
     setFont(TahomaFont(13));
     resize(776, 467);

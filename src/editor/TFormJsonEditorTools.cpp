@@ -78,6 +78,13 @@ void TFormJsonEditor::BuildFindBar(QWidget* page) {
 
     auto* findRow = new QHBoxLayout;
     auto* findLabel = new QLabel(U("Найти:"), PanelFind);
+    auto* replaceLabel = new QLabel(U("Заменить на:"), PanelFind);
+    // The labels line up whether or not the replace row is shown.
+    const int width = std::max(findLabel->sizeHint().width(), replaceLabel->sizeHint().width());
+    auto labelWidth = [width](QLabel* label) {
+        label->setMinimumWidth(width);
+        return width;
+    };
     EditFind = new QLineEdit(PanelFind);
     EditFind->setObjectName(QStringLiteral("EditFind"));
     EditFind->setClearButtonEnabled(true);
@@ -94,17 +101,24 @@ void TFormJsonEditor::BuildFindBar(QWidget* page) {
     findRow->addWidget(EditFind, 1);
     findRow->addWidget(ButtonFindPrev);
     findRow->addWidget(ButtonFindNext);
-    findRow->addWidget(CheckBoxMatchCase);
-    findRow->addWidget(CheckBoxWholeWord);
-    findRow->addWidget(LabelFindCount);
     findRow->addWidget(ButtonFindClose);
     rows->addLayout(findRow);
+    auto* optionsRow = new QHBoxLayout;
+    findRow->setSpacing(6);
+    optionsRow->setSpacing(6);
+    optionsRow->addSpacing(labelWidth(findLabel) + 6);
+    optionsRow->addWidget(CheckBoxMatchCase);
+    optionsRow->addWidget(CheckBoxWholeWord);
+    optionsRow->addSpacing(12);
+    optionsRow->addWidget(LabelFindCount, 1);
+    rows->addLayout(optionsRow);
 
     PanelReplace = new QWidget(PanelFind);
     PanelReplace->setObjectName(QStringLiteral("PanelReplace"));
     auto* replaceRow = new QHBoxLayout(PanelReplace);
     replaceRow->setContentsMargins(0, 0, 0, 0);
-    auto* replaceLabel = new QLabel(U("Заменить на:"), PanelReplace);
+    replaceLabel->setParent(PanelReplace);
+    labelWidth(replaceLabel);
     EditReplace = new QLineEdit(PanelReplace);
     EditReplace->setObjectName(QStringLiteral("EditReplace"));
     ButtonReplace = button(PanelReplace, "ButtonReplace", "Заменить");
@@ -114,10 +128,6 @@ void TFormJsonEditor::BuildFindBar(QWidget* page) {
     replaceRow->addWidget(ButtonReplace);
     replaceRow->addWidget(ButtonReplaceAll);
     rows->addWidget(PanelReplace);
-    // The labels line up whether or not the replace row is shown.
-    const int labelWidth = std::max(findLabel->sizeHint().width(), replaceLabel->sizeHint().width());
-    findLabel->setMinimumWidth(labelWidth);
-    replaceLabel->setMinimumWidth(labelWidth);
     PanelFind->hide();
 
     EditFind->installEventFilter(this);

@@ -50,6 +50,8 @@ TEST(ConfigCheck, FaultsAreReportedWithTheirPlaceInTheText) {
          "Ошибка в строке 1, столбец 11: bad value"},
         {"missing comma", "{\n\"a\": 1\n\"b\": 2}", E::Utf8, 3, 1,
          "Ошибка в строке 3, столбец 1: expected \",\" or \"}\""},
+        {"unclosed member name", "{\n\t\"a\": 1, @}", E::Utf8, 2, 10,
+         "Ошибка в строке 2, столбец 10: bad string format"},
         {"unfinished document", "{\"a\": [1,", E::Utf8Bom, 1, 10,
          "Ошибка в строке 1, столбец 10: unexpected end of file"},
     };
