@@ -29,55 +29,13 @@
 #include "json/TJSONValue.h"
 #include "EditorDocument.h"
 #include "Median.h"
+#include "PaintTiming.h"
 
 namespace {
-
-long long ClockNs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-long long MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
-long long CpuNs() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID); }
-
-// Notes the end of the first paint event of one widget.
-class TBenchApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    QObject* watched = nullptr;
-    long long paintedAt = 0;
-    long long paintedCpu = 0;
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool result = QApplication::notify(receiver, event);
-        if (receiver == watched && event->type() == QEvent::Paint && paintedAt == 0) {
-            paintedAt = MonotonicNs();
-            paintedCpu = CpuNs();
-        }
-        return result;
-    }
-};
-
-bool WaitForPaint(TBenchApplication& app) {
-    QElapsedTimer waited;
-    waited.start();
-    QTimer wakeUp;  // so that the time-out is seen even when no event comes
-    wakeUp.start(100);
-    while (app.paintedAt == 0) {
-        if (waited.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 bool FullyStyled(QsciScintilla& editor) {
     return editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) ==
            editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-}
-
-void Settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 struct Sample {

@@ -26,52 +26,10 @@
 
 #include "EditorDocument.h"
 #include "Median.h"
+#include "PaintTiming.h"
 #include "editor/TFormJsonEditor.h"
 
 namespace {
-
-long long ClockNs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-long long MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
-long long ThreadCpuNs() { return ClockNs(CLOCK_THREAD_CPUTIME_ID); }
-
-// Notes the end of the next paint event of one widget.
-class TBenchApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    QObject* watched = nullptr;
-    long long paintedAt = 0;
-    long long paintedCpu = 0;
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool result = QApplication::notify(receiver, event);
-        if (receiver == watched && event->type() == QEvent::Paint && paintedAt == 0) {
-            paintedAt = MonotonicNs();
-            paintedCpu = ThreadCpuNs();
-        }
-        return result;
-    }
-};
-
-bool WaitForPaint(TBenchApplication& app) {
-    QElapsedTimer waited;
-    waited.start();
-    QTimer wakeUp;
-    wakeUp.start(100);
-    while (app.paintedAt == 0) {
-        if (waited.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void Settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 std::unique_ptr<TFormJsonEditor> OpenEditor(TBenchApplication& app, const std::string& path, bool check) {
     auto editor = std::make_unique<TFormJsonEditor>(nullptr, nullptr);
@@ -110,7 +68,7 @@ Sample FoldRoot(TBenchApplication& app, TFormJsonEditor& editor) {
     editor.SynEdit1->foldLine(0);
     if (editor.SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 1UL) != 0) return {};
     if (!WaitForPaint(app)) return {};
-    return {(app.paintedAt - start) / 1e6, (app.paintedCpu - startCpu) / 1e6};
+    return {(app.paintedAt - start) / 1e6, (app.paintedThreadCpu - startCpu) / 1e6};
 }
 
 }  // namespace
