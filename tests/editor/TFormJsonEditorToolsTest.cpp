@@ -10,6 +10,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -84,6 +86,32 @@ protected:
     std::string folder;
     std::string file;
 };
+
+TEST_F(EditorTools, EditMenuStandsBesideFileWithItsShortcuts) {
+    auto editor = Open("{}");
+    const QList<QAction*> menus = editor->MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(Text(menus[0]->text()), "Файл"_w);
+    EXPECT_EQ(Text(menus[1]->text()), "Правка"_w);
+    const struct {
+        QAction* action;
+        const char* text;
+        const char* keys;
+    } items[] = {
+        {editor->mUndo, "Отменить", "Ctrl+Z"},
+        {editor->mRedo, "Повторить", "Ctrl+Y"},
+        {editor->mFind, "Найти ...", "Ctrl+F"},
+        {editor->mFindNext, "Найти далее", "F3"},
+        {editor->mFindPrev, "Найти ранее", "Shift+F3"},
+        {editor->mReplace, "Заменить ...", "Ctrl+H"},
+        {editor->mGoToLine, "Перейти к строке ...", "Ctrl+G"},
+    };
+    for (const auto& i : items) {
+        EXPECT_EQ(Text(i.action->text()), Utf8ToCp1251(i.text)) << i.text;
+        EXPECT_EQ(i.action->shortcut(), QKeySequence(QString::fromLatin1(i.keys))) << i.text;
+    }
+    EXPECT_EQ(editor->mEdit->actions().size(), 9);  // and two separators
+}
 
 TEST_F(EditorTools, FindNextPreviousWrapAndEscapeClosesOnlyTheBar) {
     auto editor = Open(kFixture);
