@@ -538,6 +538,7 @@ std::string_view TFormJsonEditor::EditorTextView() const {
 
 void TFormJsonEditor::SetEditorText(std::string_view utf8) {
     settingText_ = true;
+    ++textGeneration_;  // a check of the previous text still running is not shown for this one
     struct Done {
         bool& flag;
         ~Done() { flag = false; }

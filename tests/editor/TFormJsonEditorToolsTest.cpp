@@ -234,6 +234,8 @@ TEST_F(EditorTools, TypedFaultIsShownWithItsPlaceAndMendingClearsIt) {
     auto editor = Open(bytes);
     EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: h1:1883, блоков: 0"_w);
     EXPECT_EQ(editor->ErrorLine(), -1);
+    editor->RunLiveCheck();
+    EXPECT_FALSE(editor->TextChanged);  // checking is no change
 
     // Type a fault after the name on line 2: the check waits for a pause in typing.
     const std::string text = editor->EditorText();
@@ -272,6 +274,7 @@ TEST_F(EditorTools, LargeDocumentIsCheckedOffThisThreadWithoutTouchingTheWindows
     EXPECT_EQ(MainData.host, "big");
     editor->WaitForLiveCheck();
     EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: big:1883, блоков: 0"_w);
+    EXPECT_FALSE(editor->TextChanged);
 
     // Type a fault and a new host: the check reads them into records of its own.
     editor->TextChanged = false;
@@ -292,6 +295,17 @@ TEST_F(EditorTools, LargeDocumentIsCheckedOffThisThreadWithoutTouchingTheWindows
     EXPECT_EQ(editor->ErrorLine(), lines - 1);
     EXPECT_EQ(editor->LastCheck().position.column, 1u);
     EXPECT_EQ(TempDir::ReadFile(file), big);
+
+    // Another file loaded while a check of the last text runs: only the new text's result shows.
+    editor->SynEdit1->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, " ");
+    editor->RunLiveCheck();
+    const std::string other = folder + "/other.json";
+    TempDir::WriteFile(other, "{\"mqtt\": {\"host\": \"small\"}}");
+    editor->FilePath = other;
+    editor->LoadDocument();
+    editor->WaitForLiveCheck();
+    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: small:1883, блоков: 0"_w);
+    EXPECT_EQ(editor->ErrorLine(), -1);
 }
 
 TEST_F(EditorTools, BracketsAreMatchedOutsideStringsAndObjectsFold) {
