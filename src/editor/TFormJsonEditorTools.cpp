@@ -402,15 +402,25 @@ void TFormJsonEditor::WaitForLiveCheck() {
 }
 
 void TFormJsonEditor::ShowCheck(const TConfigCheck& check) {
+    // Only what changed is touched: a restyled label or a redrawn margin would cost the
+    // next keystroke its paint.
     lastCheck_ = check;
-    LabelCheck->setText(ToQString(check.StatusText()));
-    LabelCheck->setStyleSheet(check.ok ? QString() : QStringLiteral("color: rgb(200, 0, 0);"));
+    const QString status = ToQString(check.StatusText());
+    if (LabelCheck->text() != status) LabelCheck->setText(status);
+    const QString colour = check.ok ? QString() : QStringLiteral("color: rgb(200, 0, 0);");
+    if (LabelCheck->styleSheet() != colour) LabelCheck->setStyleSheet(colour);
+    const int line = check.ok || !check.hasPosition
+                         ? -1
+                         : int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                       static_cast<unsigned long>(check.textOffset)));
+    // The marks move with their line as the text changes; they are set again only when the fault moved.
+    if (line == errorLine_ &&
+        (line < 0 || SynEdit1->markersAtLine(line) == ((1 << kErrorMarker) | (1 << kErrorLineMarker))))
+        return;
     SynEdit1->markerDeleteAll(kErrorMarker);
     SynEdit1->markerDeleteAll(kErrorLineMarker);
-    errorLine_ = -1;
-    if (check.ok || !check.hasPosition) return;
-    errorLine_ = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                             static_cast<unsigned long>(check.textOffset)));
+    errorLine_ = line;
+    if (line < 0) return;
     SynEdit1->markerAdd(errorLine_, kErrorMarker);
     SynEdit1->markerAdd(errorLine_, kErrorLineMarker);
 }
