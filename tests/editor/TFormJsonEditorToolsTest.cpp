@@ -116,7 +116,8 @@ TEST_F(EditorTools, EditMenuStandsBesideFileWithItsShortcuts) {
 TEST_F(EditorTools, FindNextPreviousWrapAndEscapeClosesOnlyTheBar) {
     auto editor = Open(kFixture);
     const std::string text = editor->EditorText();
-    ASSERT_EQ(QApplication::focusWidget(), editor->SynEdit1);  // opening puts the caret in the text
+    // The focus used to start on the tab, so the first typed keys were lost.
+    ASSERT_EQ(QApplication::focusWidget(), editor->SynEdit1);
 
     // Ctrl+F from the text opens the bar with the focus in its field.
     QTest::keyClick(editor->SynEdit1, Qt::Key_F, Qt::ControlModifier);
@@ -371,7 +372,8 @@ TEST_F(EditorTools, LineBreakIndentsOneMoreAfterAnOpeningBracket) {
 }
 
 TEST_F(EditorTools, EveryChangeOfTheTextSetsTextChangedAndOkAsks) {
-    // Paste from the context menu, middle-click and drop change the text without a key.
+    // Paste from the context menu, middle-click and drop changed the text without a key,
+    // and "OK" then closed without asking.
     auto editor = Open("{}");
     EXPECT_FALSE(editor->TextChanged);
     QApplication::clipboard()->setText(QStringLiteral(" "));
@@ -389,6 +391,7 @@ TEST_F(EditorTools, EveryChangeOfTheTextSetsTextChangedAndOkAsks) {
 }
 
 TEST_F(EditorTools, OpenOffersToSaveUnsavedEditsToTheCurrentFileFirst) {
+    // "Открыть ..." used to load the chosen file over unsaved edits without a word.
     auto editor = Open("{}");
     const std::string other = folder + "/other.json";
     TempDir::WriteFile(other, "[]");
@@ -415,6 +418,7 @@ TEST_F(EditorTools, OpenOffersToSaveUnsavedEditsToTheCurrentFileFirst) {
 }
 
 TEST_F(EditorTools, HiddenPagesCannotBeReachedByKeysOrWheel) {
+    // Ctrl+Tab and Ctrl+PageDown used to show the hidden pages and change the stored "Page".
     auto editor = Open("{}");
     QTabBar* bar = editor->PageControl1->tabBar();
     using Step = std::pair<Qt::Key, Qt::KeyboardModifiers>;
@@ -437,6 +441,8 @@ TEST_F(EditorTools, HiddenPagesCannotBeReachedByKeysOrWheel) {
 }
 
 TEST_F(EditorTools, WindowHasNoTitleNoMinMaxButtonsAndComesBackWhereItWas) {
+    // The window used to show the application's name, min/max buttons, and open centred
+    // over its owner whatever bounds were stored.
     QWidget owner;
     owner.setGeometry(0, 0, 1000, 800);
     owner.show();
