@@ -4,7 +4,7 @@
 # on against off) and folding the root in that editor. Builds what it needs,
 # runs everything in its own Xvfb with openbox, and prints one line per benchmark:
 #   <benchmark> | ours <median> | <peer> <median> | ratio <x>
-# Options are passed on to both programs: --runs N (default 20), --verbose (each run on stderr).
+# Options are passed on to every program: --runs N (default 20), --verbose (each run on stderr).
 # Each benchmark has a second line, <benchmark>-cpu, with the CPU time used by then, which a
 # busy machine disturbs less than the wall time. No time ever makes the script fail.
 set -euo pipefail
