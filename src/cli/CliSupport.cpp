@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fleet/FleetProgress.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/RegisterDocument.h"
@@ -40,13 +41,14 @@ void OpenDataFolder() { DataFolder = MakeDataFolder("ZorEN_MQTT"); }
 
 std::string SettingsFile() { return DataFolder + "ZorEN_MQTT.ini"; }
 
-bool LoadRegister(ZOREN_OBJECT_LIST& list) {
+bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections) {
     TFastIniFile ini(SettingsFile());
     if (ini.Failed) {
         Err(std::string("Не удалось прочитать файл настроек: "_w) + SettingsFile());
         return false;
     }
     list.Load(ini);
+    if (fleetConnections) *fleetConnections = FleetConnectionsSetting(&ini);
     return true;
 }
 
