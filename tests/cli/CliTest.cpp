@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,11 @@ std::map<std::string, std::string> FilesUnder(const std::string& root) {
     return files;
 }
 
+// libcurl's text of a refused connection names the milliseconds it took.
+std::string WithoutTimes(const std::string& text) {
+    return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after # ms");
+}
+
 TEST_F(Cli, ReadAllReadsTheDistrictAtOnceWithTheSingleReadsTexts) {
     const std::string document = W("{\"mqtt\": {\"host\": \"брокер\", \"port\": 1883}}");
     SimFleet fleet({"--fleet", "6", "--refused", "1", "--error", "1"}, document);
@@ -261,7 +267,7 @@ TEST_F(Cli, ReadAllReadsTheDistrictAtOnceWithTheSingleReadsTexts) {
         const std::string shown = jobs.empty() ? "default" : jobs[1];
         EXPECT_EQ(r.status, 1) << shown;
         EXPECT_EQ(r.out, out) << shown;
-        EXPECT_EQ(r.err, err) << shown;
+        EXPECT_EQ(WithoutTimes(r.err), WithoutTimes(err)) << shown;
         const auto files = FilesUnder(objects);
         for (std::size_t i = 0; i < 6; ++i) {
             const std::string file = NativeFolderOf(names[i].c_str()) + "/mqtt.json";
