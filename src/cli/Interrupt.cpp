@@ -31,6 +31,10 @@ TInterruptBlock::~TInterruptBlock() {
 }
 
 TInterruptWatch::TInterruptWatch(std::function<void()> onInterrupt) : onInterrupt_(std::move(onInterrupt)) {
+    // A shell starts a background job with SIGINT ignored, so that a Ctrl+C meant
+    // for the foreground leaves it alone: that choice is kept.
+    struct sigaction current {};
+    if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
     waiter_ = std::thread([this] {
         const sigset_t set = InterruptSet();
         int signal = 0;
@@ -42,6 +46,7 @@ TInterruptWatch::TInterruptWatch(std::function<void()> onInterrupt) : onInterrup
 }
 
 TInterruptWatch::~TInterruptWatch() {
+    if (!waiter_.joinable()) return;
     stopping_ = true;
     // SIGINT is blocked in the waiter too: sent to it, it stays pending for it alone.
     pthread_kill(waiter_.native_handle(), SIGINT);

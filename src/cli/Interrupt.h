@@ -23,8 +23,9 @@ private:
     sigset_t previous_;
 };
 
-// Calls onInterrupt (on a thread of its own) at the first SIGINT. Needs a live
-// TInterruptBlock; ends, and never calls onInterrupt again, when destroyed.
+// Calls onInterrupt (on a thread of its own) at the first SIGINT, unless SIGINT
+// was ignored from the start. Needs a live TInterruptBlock; ends, and never
+// calls onInterrupt again, when destroyed.
 class TInterruptWatch final {
 public:
     explicit TInterruptWatch(std::function<void()> onInterrupt);

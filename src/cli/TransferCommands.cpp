@@ -76,16 +76,19 @@ int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
     auto showFinished = [&] {
         for (; shown < progress.Total(); ++shown) {
             const TFleetRow& r = progress.Rows()[shown];
-            if (r.state == TFleetState::Done)
+            if (r.state == TFleetState::Done) {
                 cli::Out(r.name + ": " + std::string("Успешно прочитано"_w));
-            else if (r.state == TFleetState::Failed)
+                // Flushed line by line: the two streams stay in order in one log, and a
+                // script following the output sees each line at once.
+                std::fflush(stdout);
+            } else if (r.state == TFleetState::Failed) {
                 cli::Err(r.name + ": " + r.outcome.error);
-            else if (r.state == TFleetState::Cancelled)
+            } else if (r.state == TFleetState::Cancelled) {
                 cli::Err(r.name + ": " + progress.StateText(shown));
-            else
+            } else {
                 break;
+            }
         }
-        std::fflush(stdout);  // a script that follows the output sees each line at once
     };
 
     bool interrupted = false;
