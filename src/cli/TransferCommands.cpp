@@ -60,7 +60,6 @@ int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
     // A record without a folder fails here with the single read's text; the rest go out.
     std::vector<ZOREN_OBJECT> sent;
     std::vector<std::size_t> rowOf;
-    std::vector<std::string> folderErrors(controllers.size());
     for (std::size_t row = 0; row < controllers.size(); ++row) {
         if (controllers[row].Path.empty()) {
             TFleetOutcome outcome;
