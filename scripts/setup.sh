@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick openbox wmctrl x11-utils x11-xkb-utils fonts-dejavu-core
   rapidjson-dev nlohmann-json3-dev libsimdjson-dev libinih-dev libsimpleini-dev
+  # configuration history: the line diff (header-only O(NP) diff)
+  libdtl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

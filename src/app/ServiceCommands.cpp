@@ -4,6 +4,8 @@
 
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
+#include "history/HistoryCommands.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -16,6 +18,20 @@ void TFormZorenMain::BuildServiceCommands() {
     (void)forSelected;
 
     // History and compare.
+    ShowHistoryFaultsIn(StatusBar1Panels[1]);
+    QAction* mHistory = mService->addAction(ToQString("История конфигураций ..."_w));
+    mHistory->setObjectName(QStringLiteral("mHistory"));
+    connect(mHistory, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow()))
+            ShowConfigurationHistory(this, *object);
+    });
+    forSelected(mHistory);
+    QAction* mCompare = mService->addAction(ToQString("Сравнить с контроллером ..."_w));
+    mCompare->setObjectName(QStringLiteral("mCompare"));
+    connect(mCompare, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) CompareWithController(this, *object);
+    });
+    forSelected(mCompare);
 
     // Whole-register operations.
 

@@ -24,9 +24,9 @@ struct SourceName {
     std::string_view token;
 };
 constexpr SourceName kSourceNames[] = {
-    {THistorySource::Found, false, "found"},     {THistorySource::Read, false, "read"},
-    {THistorySource::Save, false, "save"},       {THistorySource::Restore, false, "restore"},
-    {THistorySource::Write, true, "write-ok"},   {THistorySource::Write, false, "write"},
+    {THistorySource::Found, false, "found"},   {THistorySource::Read, false, "read"},
+    {THistorySource::Save, false, "save"},     {THistorySource::Restore, false, "restore"},
+    {THistorySource::Write, true, "write-ok"}, {THistorySource::Write, false, "write"},
 };
 
 long long Now() {
@@ -87,14 +87,20 @@ std::string ReplyName(const std::string& documentName) {
 
 }  // namespace
 
-std::string HistoryFolder(std::string_view controllerFolder) { return std::string(controllerFolder) + "/history"; }
+std::string HistoryFolder(std::string_view controllerFolder) {
+    return std::string(controllerFolder) + "/history";
+}
 
 std::string HistorySourceText(THistorySource source, bool accepted) {
     switch (source) {
-        case THistorySource::Found: return std::string("Найдена на диске"_w);
-        case THistorySource::Read: return std::string("Прочитана из контроллера"_w);
-        case THistorySource::Save: return std::string("Сохранена в редакторе"_w);
-        case THistorySource::Restore: return std::string("Восстановлена из истории"_w);
+        case THistorySource::Found:
+            return std::string("Найдена на диске"_w);
+        case THistorySource::Read:
+            return std::string("Прочитана из контроллера"_w);
+        case THistorySource::Save:
+            return std::string("Сохранена в редакторе"_w);
+        case THistorySource::Restore:
+            return std::string("Восстановлена из истории"_w);
         case THistorySource::Write:
             return std::string(accepted ? "Записана в контроллер"_w : "Записана, контроллер не принял"_w);
     }
@@ -127,7 +133,8 @@ std::vector<THistoryVersion> TConfigHistory::Versions() const {
     return versions;
 }
 
-bool TConfigHistory::ReadDocument(const THistoryVersion& version, std::string& bytes, std::string& error) const {
+bool TConfigHistory::ReadDocument(const THistoryVersion& version, std::string& bytes,
+                                  std::string& error) const {
     if (fs1251::ReadWholeFile(Path(version.Name), bytes, error)) return true;
     error = Path(version.Name) + ": " + error;
     return false;
@@ -142,8 +149,8 @@ bool TConfigHistory::ReadReply(const THistoryVersion& version, std::string& byte
     return false;
 }
 
-bool TConfigHistory::Add(THistorySource source, std::string_view document, std::string_view reply, bool accepted,
-                         std::string& error) {
+bool TConfigHistory::Add(THistorySource source, std::string_view document, std::string_view reply,
+                         bool accepted, std::string& error) {
     const std::vector<THistoryVersion> versions = Versions();
     if (source != THistorySource::Write && !versions.empty() &&
         versions.front().Size == (long long)document.size()) {
@@ -154,9 +161,10 @@ bool TConfigHistory::Add(THistorySource source, std::string_view document, std::
         error = folder_ + ": " + std::string("не удаётся создать папку"_w);
         return false;
     }
-    const auto token = std::find_if(std::begin(kSourceNames), std::end(kSourceNames), [&](const SourceName& n) {
-        return n.source == source && (source != THistorySource::Write || n.accepted == accepted);
-    });
+    const auto token =
+        std::find_if(std::begin(kSourceNames), std::end(kSourceNames), [&](const SourceName& n) {
+            return n.source == source && (source != THistorySource::Write || n.accepted == accepted);
+        });
     const long long now = Now();
     std::string name;
     for (int seq = 0; seq < 1000; ++seq) {

@@ -11,12 +11,12 @@
 enum class THistorySource { Found, Read, Save, Restore, Write };
 
 struct THistoryVersion {
-    std::string Name;        // the version's file name inside the history folder
-    long long TimeMs = 0;    // when it was kept: UTC milliseconds since 1970
-    int Sequence = 0;        // tells apart versions kept in one millisecond
+    std::string Name;      // the version's file name inside the history folder
+    long long TimeMs = 0;  // when it was kept: UTC milliseconds since 1970
+    int Sequence = 0;      // tells apart versions kept in one millisecond
     THistorySource Source = THistorySource::Found;
-    bool Accepted = false;   // a write that the controller answered with the success text
-    long long Size = 0;      // bytes of the document
+    bool Accepted = false;  // a write that the controller answered with the success text
+    long long Size = 0;     // bytes of the document
 };
 
 // Default number of versions kept per controller.

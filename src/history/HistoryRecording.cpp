@@ -22,7 +22,8 @@ void Report(const std::string& error) {
 // Paths from a file dialog and from the register may differ in "//" or "./".
 bool SameFile(std::string_view a, std::string_view b) {
     namespace fs = std::filesystem;
-    return fs::path(fs1251::NativePath(a)).lexically_normal() == fs::path(fs1251::NativePath(b)).lexically_normal();
+    return fs::path(fs1251::NativePath(a)).lexically_normal() ==
+           fs::path(fs1251::NativePath(b)).lexically_normal();
 }
 
 }  // namespace

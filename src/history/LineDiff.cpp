@@ -4,7 +4,6 @@
 #include "history/LineDiff.h"
 
 #include <dtl/dtl.hpp>
-
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -52,7 +51,8 @@ void MatchMiddle(const std::vector<unsigned>& a, const std::vector<unsigned>& b,
     diff.compose();
     for (const auto& [elem, info] : diff.getSes().getSequence()) {
         if (info.type != dtl::SES_COMMON) continue;
-        matches.emplace_back(raIndex[std::size_t(info.beforeIdx - 1)], rbIndex[std::size_t(info.afterIdx - 1)]);
+        matches.emplace_back(raIndex[std::size_t(info.beforeIdx - 1)],
+                             rbIndex[std::size_t(info.afterIdx - 1)]);
     }
 }
 

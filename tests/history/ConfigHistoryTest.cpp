@@ -53,7 +53,9 @@ protected:
         for (const auto& v : Versions()) out.push_back(std::to_string(int(v.Source)) + ":" + Document(v));
         return out;
     }
-    static std::string S(THistorySource s, const std::string& doc) { return std::to_string(int(s)) + ":" + doc; }
+    static std::string S(THistorySource s, const std::string& doc) {
+        return std::to_string(int(s)) + ":" + doc;
+    }
 
     TempDir dir_;
     ZOREN_OBJECT controller_;
@@ -117,7 +119,8 @@ TEST_F(ConfigHistoryTest, VersionsOfOneMillisecondAreAllKeptInOrder) {
     g_clock = 1797073800123;  // 2026-12-12 11:10:00.123 UTC
     TConfigHistory history(controller_.Path);
     std::string error;
-    for (const char* doc : {"1", "2", "3"}) ASSERT_TRUE(history.Add(THistorySource::Save, doc, {}, false, error));
+    for (const char* doc : {"1", "2", "3"})
+        ASSERT_TRUE(history.Add(THistorySource::Save, doc, {}, false, error));
     const auto v = history.Versions();
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(Document(v[0]), "3");
@@ -130,20 +133,25 @@ TEST_F(ConfigHistoryTest, TheLimitDropsTheOldestWithTheirReplies) {
     struct Case {
         const char* value;  // nullptr: no key
         int limit;
-    } cases[] = {{nullptr, kHistoryDefaultMaxVersions}, {"3", 3}, {"0", kHistoryDefaultMaxVersions},
-                 {"-5", kHistoryDefaultMaxVersions}, {"lots", kHistoryDefaultMaxVersions}};
+    } cases[] = {{nullptr, kHistoryDefaultMaxVersions},
+                 {"3", 3},
+                 {"0", kHistoryDefaultMaxVersions},
+                 {"-5", kHistoryDefaultMaxVersions},
+                 {"lots", kHistoryDefaultMaxVersions}};
     for (const Case& c : cases) {
         IniFile = std::make_unique<TFastIniFile>(fs1251::ModelPath(dir_ / "settings.ini"));
         if (c.value) IniFile->WriteString("History", "MaxVersions", c.value);
         EXPECT_EQ(HistoryMaxVersions(), c.limit) << (c.value ? c.value : "unset");
     }
     IniFile->WriteString("History", "MaxVersions", "3");
-    for (int i = 1; i <= 5; ++i) NoteSentConfiguration(controller_, std::to_string(i), "reply " + std::to_string(i));
+    for (int i = 1; i <= 5; ++i)
+        NoteSentConfiguration(controller_, std::to_string(i), "reply " + std::to_string(i));
     const auto v = Versions();
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(Document(v[0]), "5");
     EXPECT_EQ(Document(v[2]), "3");
-    EXPECT_EQ(fs1251::ListFiles(HistoryFolder(controller_.Path)).size(), 6u) << "three documents, three replies";
+    EXPECT_EQ(fs1251::ListFiles(HistoryFolder(controller_.Path)).size(), 6u)
+        << "three documents, three replies";
 }
 
 TEST_F(ConfigHistoryTest, AnUnwritableHistoryNeverFailsTheCommand) {
@@ -162,7 +170,10 @@ TEST_F(ConfigHistoryTest, AnUnwritableHistoryNeverFailsTheCommand) {
 
     ASSERT_FALSE(faults_.empty());
     for (const std::string& f : faults_)
-        EXPECT_EQ(f.rfind(std::string("История конфигураций не записана: "_w) + HistoryFolder(controller_.Path), 0), 0u) << f;
+        EXPECT_EQ(
+            f.rfind(std::string("История конфигураций не записана: "_w) + HistoryFolder(controller_.Path), 0),
+            0u)
+            << f;
 }
 
 TEST_F(ConfigHistoryTest, EditorSavesOntoMqttJsonAreKeptOthersAreNot) {
@@ -177,7 +188,8 @@ TEST_F(ConfigHistoryTest, EditorSavesOntoMqttJsonAreKeptOthersAreNot) {
                                                    S(THistorySource::Found, "{\"a\":1}")}));
 
     // A failed save is the editor's error and keeps nothing new.
-    EXPECT_FALSE(SaveConfigurationText(&controller_, controller_.Path + "/no/such/folder/mqtt.json", "x", error));
+    EXPECT_FALSE(
+        SaveConfigurationText(&controller_, controller_.Path + "/no/such/folder/mqtt.json", "x", error));
 }
 
 TEST_F(ConfigHistoryTest, RestoreRoundTrip) {

@@ -13,7 +13,8 @@ namespace {
 // The script as one letter per line: '=' same, '-' removed, '+' added.
 std::string Letters(const std::vector<TDiffLine>& script) {
     std::string s;
-    for (const TDiffLine& l : script) s += l.Kind == TDiffKind::Same ? '=' : l.Kind == TDiffKind::Removed ? '-' : '+';
+    for (const TDiffLine& l : script)
+        s += l.Kind == TDiffKind::Same ? '=' : l.Kind == TDiffKind::Removed ? '-' : '+';
     return s;
 }
 
@@ -32,7 +33,8 @@ void ExpectConsistent(const std::vector<std::string_view>& a, const std::vector<
         } else {
             ASSERT_EQ(l.NewLine, -1) << what;
         }
-        if (l.Kind == TDiffKind::Same) ASSERT_EQ(a[std::size_t(l.OldLine)], b[std::size_t(l.NewLine)]) << what;
+        if (l.Kind == TDiffKind::Same)
+            ASSERT_EQ(a[std::size_t(l.OldLine)], b[std::size_t(l.NewLine)]) << what;
     }
     EXPECT_EQ(i, int(a.size())) << what;
     EXPECT_EQ(j, int(b.size())) << what;
