@@ -64,8 +64,10 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
     SynEdit1->setLexer(SynMultiSyn1);
     SynEdit1->setTabWidth(8);
     SynEdit1->setReadOnly(true);
+    // A frame, not a background, so the current change keeps its colour.
     SynEdit1->setCaretLineVisible(true);
-    SynEdit1->setCaretLineBackgroundColor(QColor(232, 232, 255));
+    SynEdit1->setCaretLineFrameWidth(2);
+    SynEdit1->setCaretLineBackgroundColor(QColor(90, 90, 200));
 
     QFont gutter(QStringLiteral("Courier New"));
     gutter.setStyleHint(QFont::Monospace);
@@ -141,10 +143,19 @@ void TFormDiff::ShowDiff(std::string_view oldLabel, std::string oldBytes, std::s
     SynEdit1->setText(QString::fromStdString(text));
     SynEdit1->setReadOnly(true);
 
-    // One text margin holds both line numbers and, on changed lines, the line
-    // break, since a change of break alone would look like no change at all.
+    // One text margin holds both line numbers and, where changed lines differ in
+    // their breaks, each one's break: a change of break alone would look like none.
+    bool mixedBreaks = false;
+    std::string_view firstBreak;
+    for (const TDiffLine& l : script_) {
+        if (l.Kind == TDiffKind::Same) continue;
+        const std::string_view b = BreakName(l.Kind == TDiffKind::Removed ? oldLines[std::size_t(l.OldLine)]
+                                                                          : newLines[std::size_t(l.NewLine)]);
+        if (firstBreak.empty()) firstBreak = b.empty() ? "-" : b;
+        if ((b.empty() ? "-" : b) != firstBreak) mixedBreaks = true;
+    }
     const int width = int(std::to_string(std::max(oldLines.size(), newLines.size())).size());
-    SynEdit1->setMarginWidth(kNumbersMargin, QString(2 * width + 8, QLatin1Char('0')));
+    SynEdit1->setMarginWidth(kNumbersMargin, QString(2 * width + (mixedBreaks ? 8 : 2), QLatin1Char('0')));
     SynEdit1->clearMarginText();
     const int numberStyle = QsciScintillaBase::STYLE_LINENUMBER;
     for (std::size_t k = 0; k < script_.size(); ++k) {
@@ -157,13 +168,14 @@ void TFormDiff::ShowDiff(std::string_view oldLabel, std::string oldBytes, std::s
             const bool removed = l.Kind == TDiffKind::Removed;
             SynEdit1->markerAdd(line, removed ? kRemovedLine : kAddedLine);
             SynEdit1->markerAdd(line, removed ? kRemovedSign : kAddedSign);
-            const std::string_view bytes =
-                removed ? oldLines[std::size_t(l.OldLine)] : newLines[std::size_t(l.NewLine)];
-            margin += QLatin1Char(' ') +
-                      QString::fromLatin1(BreakName(bytes).data(), qsizetype(BreakName(bytes).size()))
-                          .leftJustified(5);
-        } else {
-            margin += QString(6, QLatin1Char(' '));
+        }
+        if (mixedBreaks) {
+            const std::string_view b =
+                l.Kind == TDiffKind::Same
+                    ? std::string_view()
+                    : BreakName(l.Kind == TDiffKind::Removed ? oldLines[std::size_t(l.OldLine)]
+                                                             : newLines[std::size_t(l.NewLine)]);
+            margin += QLatin1Char(' ') + QString::fromLatin1(b.data(), qsizetype(b.size())).leftJustified(5);
         }
         SynEdit1->setMarginText(line, margin, numberStyle);
     }

@@ -126,6 +126,8 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
 
     FillList();
+    // Stored widths, if any, replace these when the window is shown.
+    for (int column = 0; column < 3; ++column) ListView1->resizeColumnToContents(column);
 }
 
 TFormHistory::~TFormHistory() = default;
