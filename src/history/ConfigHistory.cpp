@@ -57,8 +57,9 @@ int Number(std::string_view s) {
 // Parses "YYYYMMDD-hhmmss-mmm-sss-<source>.json"; false for any other file.
 bool ParseName(const std::string& name, THistoryVersion& v) {
     std::string_view s(name);
-    if (s.size() < 28 || !s.ends_with(kDocumentSuffix)) return false;
+    if (!s.ends_with(kDocumentSuffix)) return false;
     s.remove_suffix(kDocumentSuffix.size());
+    if (s.size() < 25) return false;
     if (s[8] != '-' || s[15] != '-' || s[19] != '-' || s[23] != '-') return false;
     const std::string_view date = s.substr(0, 8), time = s.substr(9, 6), ms = s.substr(16, 3),
                            seq = s.substr(20, 3), token = s.substr(24);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "dialogs/WindowText.h"
@@ -95,11 +96,9 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
     bottom->addWidget(LabelChanges, 1);
     ButtonPrev = new QPushButton(U("Предыдущее изменение"), this);
     ButtonPrev->setObjectName(QStringLiteral("ButtonPrev"));
-    ButtonPrev->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
     ButtonPrev->setToolTip(QStringLiteral("Shift+F8"));
     ButtonNext = new QPushButton(U("Следующее изменение"), this);
     ButtonNext->setObjectName(QStringLiteral("ButtonNext"));
-    ButtonNext->setShortcut(QKeySequence(Qt::Key_F8));
     ButtonNext->setToolTip(QStringLiteral("F8"));
     ButtonClose = new QPushButton(U("Закрыть"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
@@ -109,6 +108,12 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
     }
     layout->addLayout(bottom);
 
+    // Shortcuts of their own: a button's shortcut animates a click and drops a
+    // second press that comes within its 100 ms.
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this,
+            &TFormDiff::ButtonNextClick);
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this), &QShortcut::activated, this,
+            &TFormDiff::ButtonPrevClick);
     connect(ButtonPrev, &QPushButton::clicked, this, &TFormDiff::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TFormDiff::ButtonNextClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -221,7 +221,8 @@ TEST_F(ConfigHistoryTest, ForeignFilesInTheFolderAreIgnored) {
     ASSERT_TRUE(StoreReceivedConfiguration(controller_, "{}", error));
     const std::string folder = fs1251::NativePath(HistoryFolder(controller_.Path));
     for (const char* name : {"notes.txt", "mqtt.json", "20261212-111000-123-000-bogus.json",
-                             "20261212-111000-123-000-read.json.tmp123", "2026121-111000-123-000-read.json"})
+                             "20261212-111000-123-000-read.json.tmp123", "2026121-111000-123-000-read.json",
+                             "20261212-111000-123-000.json"})
         TempDir::WriteFile(folder + "/" + name, "x");
     EXPECT_EQ(Versions().size(), 1u);
 }
