@@ -11,6 +11,7 @@
 #include "dialogs/WindowText.h"
 #include "editor/TJsonLexer.h"
 #include "editor/TTextFileCodec.h"
+#include "history/DocumentView.h"
 #include "storage/FormState.h"
 
 TFormDiff* FormDiff = nullptr;
@@ -57,23 +58,12 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
     }
     layout->addLayout(sides);
 
-    SynEdit1 = new QsciScintilla(this);
-    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    SynEdit1->setUtf8(true);
-    SynMultiSyn1 = new TJsonLexer(SynEdit1);
-    SynEdit1->setFont(TJsonLexer::TextFont());
-    SynEdit1->setLexer(SynMultiSyn1);
-    SynEdit1->setTabWidth(8);
-    SynEdit1->setReadOnly(true);
+    SynEdit1 = NewDocumentView(this, SynMultiSyn1);
     // A frame, not a background, so the current change keeps its colour.
     SynEdit1->setCaretLineVisible(true);
     SynEdit1->setCaretLineFrameWidth(2);
     SynEdit1->setCaretLineBackgroundColor(QColor(90, 90, 200));
 
-    QFont gutter(QStringLiteral("Courier New"));
-    gutter.setStyleHint(QFont::Monospace);
-    gutter.setPointSizeF(8.25);
-    SynEdit1->setMarginsFont(gutter);
     SynEdit1->setMarginType(kNumbersMargin, QsciScintilla::TextMarginRightJustified);
     SynEdit1->setMarginType(kSignMargin, QsciScintilla::SymbolMargin);
     SynEdit1->setMarginWidth(kSignMargin, 14);
@@ -144,9 +134,7 @@ void TFormDiff::ShowDiff(std::string_view oldLabel, std::string oldBytes, std::s
         text += '\n';
     }
     if (!text.empty()) text.pop_back();
-    SynEdit1->setReadOnly(false);
-    SynEdit1->setText(QString::fromStdString(text));
-    SynEdit1->setReadOnly(true);
+    SetDocumentText(SynEdit1, text.data(), int(text.size()));
 
     // One text margin holds both line numbers and, where changed lines differ in
     // their breaks, each one's break: a change of break alone would look like none.

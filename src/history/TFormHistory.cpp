@@ -17,6 +17,7 @@
 #include "editor/TJsonLexer.h"
 #include "editor/TTextFileCodec.h"
 #include "exchange/ConfigExchange.h"
+#include "history/DocumentView.h"
 #include "history/HistoryRecording.h"
 #include "history/TFormDiff.h"
 #include "platform/FileSystem.h"
@@ -76,18 +77,7 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     ListView1->setColumnWidth(1, 230);
     ListView1->setColumnWidth(2, 95);
 
-    SynEdit1 = new QsciScintilla(Splitter1);
-    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    SynEdit1->setUtf8(true);
-    SynMultiSyn1 = new TJsonLexer(SynEdit1);
-    SynEdit1->setFont(TJsonLexer::TextFont());
-    SynEdit1->setLexer(SynMultiSyn1);
-    SynEdit1->setTabWidth(8);
-    SynEdit1->setReadOnly(true);
-    QFont gutter(QStringLiteral("Courier New"));
-    gutter.setStyleHint(QFont::Monospace);
-    gutter.setPointSizeF(8.25);
-    SynEdit1->setMarginsFont(gutter);
+    SynEdit1 = NewDocumentView(Splitter1, SynMultiSyn1);
     SynEdit1->setMarginType(0, QsciScintilla::NumberMargin);
     SynEdit1->setMarginLineNumbers(0, true);
     SynEdit1->setMarginWidth(0, QStringLiteral("000000"));
@@ -187,9 +177,7 @@ void TFormHistory::ListView1Change() {
             text = TTextFileCodec::Decode(bytes, format);
         }
     }
-    SynEdit1->setReadOnly(false);
-    SynEdit1->setText(QString::fromStdString(text));
-    SynEdit1->setReadOnly(true);
+    SetDocumentText(SynEdit1, text.data(), int(text.size()));
 }
 
 std::string TFormHistory::VersionLabel(const THistoryVersion& v) const {

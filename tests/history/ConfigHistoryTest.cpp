@@ -6,6 +6,7 @@
 #include "exchange/ConfigExchange.h"
 #include "history/ConfigHistory.h"
 #include "history/HistoryRecording.h"
+#include "history/HistoryTestSupport.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -17,11 +18,10 @@ namespace {
 long long g_clock = 0;
 long long FixedClock() { return g_clock; }
 
-class ConfigHistoryTest : public ::testing::Test {
+class ConfigHistoryTest : public WithController<::testing::Test> {
 protected:
     ConfigHistoryTest() {
-        controller_.Name = std::string("Школа №5"_w);
-        controller_.Path = fs1251::ModelPath(dir_.Path()) + "/Objects/" + controller_.Name;
+        PlaceController(dir_.Path() + "/Objects");
         SetHistoryFaultHandler([this](const std::string& text) { faults_.push_back(text); });
     }
     ~ConfigHistoryTest() override {
@@ -30,35 +30,7 @@ protected:
         IniFile.reset();
     }
 
-    std::string File() const { return ConfigurationFile(controller_.Path); }
-    std::string FileBytes() const {
-        std::string bytes, error;
-        fs1251::ReadWholeFile(File(), bytes, error);
-        return bytes;
-    }
-    void PutFile(const std::string& bytes) {
-        fs1251::CreateDirs(controller_.Path);
-        std::string error;
-        ASSERT_TRUE(fs1251::WriteFileAtomic(File(), bytes, error)) << error;
-    }
-    std::vector<THistoryVersion> Versions() const { return TConfigHistory(controller_.Path).Versions(); }
-    std::string Document(const THistoryVersion& v) const {
-        std::string bytes, error;
-        EXPECT_TRUE(TConfigHistory(controller_.Path).ReadDocument(v, bytes, error)) << error;
-        return bytes;
-    }
-    // "source:document" of each version, newest first.
-    std::vector<std::string> Summary() const {
-        std::vector<std::string> out;
-        for (const auto& v : Versions()) out.push_back(std::to_string(int(v.Source)) + ":" + Document(v));
-        return out;
-    }
-    static std::string S(THistorySource s, const std::string& doc) {
-        return std::to_string(int(s)) + ":" + doc;
-    }
-
     TempDir dir_;
-    ZOREN_OBJECT controller_;
     std::vector<std::string> faults_;
 };
 

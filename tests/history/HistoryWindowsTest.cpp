@@ -19,6 +19,7 @@
 #include "exchange/LoopbackServer.h"
 #include "history/ConfigHistory.h"
 #include "history/HistoryCommands.h"
+#include "history/HistoryTestSupport.h"
 #include "history/TFormDiff.h"
 #include "history/TFormHistory.h"
 #include "platform/FileSystem.h"
@@ -75,42 +76,10 @@ private:
     std::vector<SeenDiff> diffs_;
 };
 
-class HistoryWindows : public MainWindowRun {
+class HistoryWindows : public WithController<MainWindowRun> {
 protected:
-    HistoryWindows() {
-        controller_.Name = std::string("Школа №5"_w);
-        controller_.Path = fs1251::ModelPath(Home().Path()) + "/ZorEN_MQTT/Objects/" + controller_.Name;
-    }
+    HistoryWindows() { PlaceController(Home().Path() + "/ZorEN_MQTT/Objects"); }
     ~HistoryWindows() override { TConfigHistory::NowMs = nullptr; }
-
-    std::string File() const { return ConfigurationFile(controller_.Path); }
-    std::string FileBytes() const {
-        std::string bytes, error;
-        fs1251::ReadWholeFile(File(), bytes, error);
-        return bytes;
-    }
-    void PutFile(const std::string& bytes) {
-        fs1251::CreateDirs(controller_.Path);
-        std::string error;
-        ASSERT_TRUE(fs1251::WriteFileAtomic(File(), bytes, error)) << error;
-    }
-    std::vector<THistoryVersion> Versions() const { return TConfigHistory(controller_.Path).Versions(); }
-    // "source:document" of each version, newest first.
-    std::vector<std::string> Summary() const {
-        std::vector<std::string> out;
-        TConfigHistory history(controller_.Path);
-        for (const auto& v : history.Versions()) {
-            std::string bytes, error;
-            history.ReadDocument(v, bytes, error);
-            out.push_back(std::to_string(int(v.Source)) + ":" + bytes);
-        }
-        return out;
-    }
-    static std::string S(THistorySource s, const std::string& doc) {
-        return std::to_string(int(s)) + ":" + doc;
-    }
-
-    ZOREN_OBJECT controller_;
 };
 
 TEST_F(HistoryWindows, TransferCommandsKeepVersionsAndAHistoryFaultOnlyReachesTheStatusBar) {
