@@ -247,8 +247,10 @@ void TFormHistory::showEvent(QShowEvent* event) {
         RestoreFormState(this);
         ReadColumns(kSection, ListView1);
         if (IniFile) {
-            const int top = IniFile->ReadInteger(kSection, "Splitter", 0);
-            if (top > 40) Splitter1->setSizes({top, std::max(80, Splitter1->height() - top)});
+            // Both parts: the splitter scales them to its height once the layout has run.
+            const int top = IniFile->ReadInteger(kSection, "SplitterTop", 0);
+            const int bottom = IniFile->ReadInteger(kSection, "SplitterBottom", 0);
+            if (top > 0 && bottom > 0) Splitter1->setSizes({top, bottom});
         }
     }
     QDialog::showEvent(event);
@@ -257,6 +259,9 @@ void TFormHistory::showEvent(QShowEvent* event) {
 void TFormHistory::done(int result) {
     SaveFormState(this);
     WriteColumns(kSection, ListView1);
-    if (IniFile) IniFile->WriteInteger(kSection, "Splitter", Splitter1->sizes().value(0));
+    if (IniFile) {
+        IniFile->WriteInteger(kSection, "SplitterTop", Splitter1->sizes().value(0));
+        IniFile->WriteInteger(kSection, "SplitterBottom", Splitter1->sizes().value(1));
+    }
     QDialog::done(result);
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeWidget>
 
 #include "dialogs/TFOkDialog.h"
@@ -316,6 +317,36 @@ TEST_F(HistoryWindows, CommandsSitInTheServiceMenuAndAfterTheContextMenusSeparat
     ASSERT_NE(at, popup.end());
     EXPECT_TRUE((*(at - 1))->isSeparator());
     EXPECT_EQ((*(at + 1))->objectName(), QStringLiteral("mCompare"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HistoryWindows, HistoryWindowKeepsItsSizeColumnsAndSplitter) {
+    Start();
+    QSize size;
+    QList<int> parts;
+    {
+        TFormHistory form(nullptr, controller_);
+        form.show();
+        form.resize(900, 650);
+        form.ListView1->setColumnWidth(1, 301);
+        QCoreApplication::processEvents();
+        form.Splitter1->setSizes({150, 400});
+        QCoreApplication::processEvents();
+        size = form.size();
+        parts = form.Splitter1->sizes();
+        ASSERT_LT(parts.value(0), parts.value(1));
+        form.reject();
+    }
+    TFormHistory again(nullptr, controller_);
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.size(), size);
+    EXPECT_EQ(again.ListView1->columnWidth(1), 301);
+    EXPECT_EQ(again.Splitter1->sizes(), parts);
+    again.reject();
 }
 
 }  // namespace
