@@ -228,9 +228,9 @@ void TFormHistory::ButtonRestoreClick() {
     const std::vector<int> rows = SelectedRows();
     if (rows.size() != 1) return;
     const THistoryVersion v = Versions[std::size_t(rows[0])];
-    const std::string question = std::string("Сделать версию от "_w) +
+    const std::string question = std::string("Восстановить в mqtt.json версию от "_w) +
                                  FromQString(HistoryLocalTime(v.TimeMs)) +
-                                 std::string(" текущим mqtt.json ? Текущий файл останется в истории."_w);
+                                 std::string(" ? Текущий файл останется в истории."_w);
     if (!AskConfirmation(this, question, "Восстановить"_w)) return;
     std::string error;
     if (!RestoreConfigurationVersion(Controller, v, error)) {

@@ -209,9 +209,13 @@ TEST_F(HistoryWindows, HistoryWindowListsComparesAndRestores) {
     {
         form.ListView1->clearSelection();
         form.ListView1->topLevelItem(1)->setSelected(true);
+        const long long restoredTime = form.Versions[1].TimeMs;
         Answers answers(2);  // the question, then the result
         form.ButtonRestoreClick();
         ASSERT_EQ(answers.Messages().size(), 2u);
+        EXPECT_EQ(answers.Messages()[0].text, std::string("Восстановить в mqtt.json версию от "_w) +
+                                                  FromQString(HistoryLocalTime(restoredTime)) +
+                                                  std::string(" ? Текущий файл останется в истории."_w));
         EXPECT_EQ(answers.Messages()[1].text, "Успешно восстановлено"_w);
     }
     EXPECT_EQ(FileBytes(), "{\n\"a\": 1,\n\"b\": 2\n}\n");
