@@ -9,6 +9,7 @@
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
 #include "storage/TFastIniFile.h"
+#include "history/HistoryRecording.h"
 
 namespace cli {
 
@@ -47,6 +48,7 @@ bool LoadRegister(ZOREN_OBJECT_LIST& list) {
         return false;
     }
     list.Load(ini);
+    PinHistoryMaxVersions(HistoryMaxVersionsIn(ini));
     return true;
 }
 
