@@ -14,6 +14,8 @@ packages=(
   rapidjson-dev nlohmann-json3-dev libsimdjson-dev libinih-dev libsimpleini-dev
   # The scalable icon, the Debian package and its checks (scripts/package.sh, check-package.sh)
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
+  # configuration history: the line diff (header-only O(NP) diff)
+  libdtl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,8 @@
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
 #include "fleet/FleetCommands.h"
+#include "history/HistoryCommands.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -15,11 +17,25 @@ void TFormZorenMain::BuildServiceCommands() {
         popupSeparated = true;
         PopupMenu1->addAction(action);
     };
-    (void)forSelected;
 
     // History and compare.
+    ShowHistoryFaultsIn(StatusBar1Panels[1]);
+    QAction* mHistory = mService->addAction(ToQString("История конфигураций ..."_w));
+    mHistory->setObjectName(QStringLiteral("mHistory"));
+    connect(mHistory, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow()))
+            ShowConfigurationHistory(this, *object);
+    });
+    forSelected(mHistory);
+    QAction* mCompare = mService->addAction(ToQString("Сравнить с контроллером ..."_w));
+    mCompare->setObjectName(QStringLiteral("mCompare"));
+    connect(mCompare, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) CompareWithController(this, *object);
+    });
+    forSelected(mCompare);
 
     // Whole-register operations.
+    mService->addSeparator();
     mService
         ->addAction(ToQString("Прочитать все конфигурации ..."_w), this,
                     [this] { StartFleetOperation(this, TFleetMode::Read); })
@@ -30,6 +46,7 @@ void TFormZorenMain::BuildServiceCommands() {
         ->setObjectName(QStringLiteral("mFleetCheck"));
 
     // Register export and import.
+    mService->addSeparator();
     mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
     mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
 }

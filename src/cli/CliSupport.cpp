@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fleet/FleetProgress.h"
+#include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/RegisterDocument.h"
@@ -48,6 +49,7 @@ bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections) {
         return false;
     }
     list.Load(ini);
+    PinHistoryMaxVersions(HistoryMaxVersionsIn(ini));
     if (fleetConnections) *fleetConnections = FleetConnectionsSetting(&ini);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/CommandHelp.h"
+#include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
@@ -45,6 +46,8 @@ int main(int argc, char* argv[]) {
         return cli::kSuccess;
     }
     if (first == "--version") return Version();
+    // A history that cannot be written never fails a command; it is said on stderr.
+    SetHistoryFaultHandler([](const std::string& text) { cli::Err(text); });
     cli::Args args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
         if (c.name != first) continue;

@@ -38,6 +38,7 @@
 #include "editor/TJsonOutline.h"
 #include "editor/TJsonLexer.h"
 #include "editor/TRadioGroup.h"
+#include "history/HistoryRecording.h"
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
@@ -643,7 +644,7 @@ QString TFormJsonEditor::StartFolder() const {
 bool TFormJsonEditor::WriteText(const std::string& path) {
     const std::string bytes = TTextFileCodec::Encode(EditorText(), format_);
     std::string error;
-    if (!fs1251::WriteFileAtomic(path, bytes, error)) {
+    if (!SaveConfigurationText(Controller, path, bytes, error)) {
         ShowErrorMessage(this, error, "Ошибка"_w);
         return false;
     }

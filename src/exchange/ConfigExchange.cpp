@@ -1,6 +1,7 @@
 // Addresses, file names and the verdict text of the configuration transfer.
 #include "exchange/ConfigExchange.h"
 
+#include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -29,12 +30,19 @@ std::string WriteVerdictText(std::string_view reply) {
 bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                                 std::string& error) {
     fs1251::CreateDirs(controller.Path);
+    KeepConfigurationBeforeReplace(controller);
     const std::string file = ConfigurationFile(controller.Path);
     std::string text;
-    if (fs1251::WriteFileAtomic(file, document, text)) return true;
+    if (fs1251::WriteFileAtomic(file, document, text)) {
+        RecordConfiguration(controller, THistorySource::Read, document);
+        return true;
+    }
     // A file fault names the file: the system's text alone does not say which one.
     error = file + ": " + text;
     return false;
 }
 
-void NoteSentConfiguration(const ZOREN_OBJECT&, const std::string&, const std::string&) {}
+void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
+                           const std::string& reply) {
+    RecordConfiguration(controller, THistorySource::Write, document, reply, IsConfigurationAccepted(reply));
+}

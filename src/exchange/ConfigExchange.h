@@ -31,9 +31,11 @@ std::string WriteVerdictText(std::string_view reply);
 // is created and the file replaced atomically, so a failure leaves the old file
 // whole. On failure returns false with error = "<file>: <system text>". Every
 // path that stores a read document (single read, whole register, command line)
-// goes through here.
+// goes through here. The file found there and the document are kept in the
+// controller's history; a history fault goes to its handler, never to error.
 bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                                 std::string& error);
-// Called by every write path once the controller has replied to a sent document.
+// Called by every write path once the controller has replied to a sent document:
+// keeps the document and the reply in the controller's history.
 void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                            const std::string& reply);

@@ -24,10 +24,14 @@ std::string FileErrorText(const std::string& file, const std::string& error) { r
 
 }  // namespace
 
-void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
+THttpResult FetchConfiguration(const ZOREN_OBJECT& controller) {
     THttpClient client;
     SetCredentials(client, controller);
-    const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
+    return client.Post(ConfigurationUrl(controller.Ip), std::string());
+}
+
+void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
+    const THttpResult reply = FetchConfiguration(controller);
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;

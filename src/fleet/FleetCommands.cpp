@@ -7,6 +7,7 @@
 #include "app/TFormZorenMain.h"
 #include "dialogs/MessageDialogs.h"
 #include "fleet/TFormFleet.h"
+#include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
@@ -45,9 +46,14 @@ void StartFleetOperation(TFormZorenMain* main, TFleetMode mode) {
     auto* window = new TFormFleet(main, mode, std::move(controllers), cap);
     FormFleet = window;
     LockRegister(main, true);
+    // Reads are kept in the history from the engine's thread.
+    PinHistoryMaxVersions(HistoryMaxVersions());
     // Ended comes before any close of the window completes; a window destroyed with
     // the main window sends nothing, and must not touch the main window's half-freed menus.
-    QObject::connect(window, &TFormFleet::Ended, main, [main] { LockRegister(main, false); });
+    QObject::connect(window, &TFormFleet::Ended, main, [main] {
+        LockRegister(main, false);
+        PinHistoryMaxVersions(0);
+    });
     QObject::connect(window, &QObject::destroyed, [window] {
         if (FormFleet == window) FormFleet = nullptr;
     });

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -61,6 +62,26 @@ bool DeleteFile(std::string_view path) { return !path.empty() && ::unlink(Native
 bool IsReadOnly(std::string_view path) {
     struct stat st;
     return StatPath(path, st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+std::vector<std::string> ListFiles(std::string_view folder) {
+    std::vector<std::string> names;
+    if (folder.empty()) return names;
+    DIR* dir = ::opendir(NativePath(folder).c_str());
+    if (!dir) return names;
+    const std::string prefix = std::string(folder) + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = ModelPath(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (FileExists(prefix + name)) names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+long long FileSize(std::string_view path) {
+    struct stat st;
+    return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
 std::string ErrorText(int err) { return std::strerror(err); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace fs1251 {
@@ -25,6 +26,11 @@ bool CreateDirs(std::string_view path);
 bool DeleteFile(std::string_view path);
 // The "read-only attribute": the owner-write bit is cleared (root ignores access()).
 bool IsReadOnly(std::string_view path);
+// Names (1251) of the files, not folders, directly inside the folder, unsorted;
+// empty when the folder cannot be read.
+std::vector<std::string> ListFiles(std::string_view folder);
+// Size of the file in bytes, -1 when it cannot be examined.
+long long FileSize(std::string_view path);
 
 // Reads the whole file; false with error text when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string& bytes, std::string& error);

@@ -204,13 +204,14 @@ private:
     std::vector<Controller> controllers_;
 };
 
-// Every file under a folder, by its path below it, with its bytes.
-std::map<std::string, std::string> FilesUnder(const std::string& root) {
+// Each controller folder's mqtt.json under root, by folder, with its bytes
+// (the history beside it is the history's own business).
+std::map<std::string, std::string> ConfigurationsUnder(const std::string& root) {
     std::map<std::string, std::string> files;
     if (!std::filesystem::exists(root)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), root).string()] = TempDir::ReadFile(entry.path());
+    for (const auto& folder : std::filesystem::directory_iterator(root))
+        if (std::filesystem::exists(folder.path() / "mqtt.json"))
+            files[folder.path().filename().string()] = TempDir::ReadFile(folder.path() / "mqtt.json");
     return files;
 }
 
@@ -255,7 +256,7 @@ TEST_F(Cli, ReadAllReadsTheDistrictAtOnceWithTheSingleReadsTexts) {
     ASSERT_EQ(faulty, 2);
     err += "Без папки: не задана папка контроллера\n";
     const std::string objects = DataDir() + "/Objects";
-    ASSERT_EQ(FilesUnder(objects).size(), 4u) << "a failed single read leaves nothing";
+    ASSERT_EQ(ConfigurationsUnder(objects).size(), 4u) << "a failed single read leaves nothing";
 
     std::map<std::string, std::string> first;
     for (const std::vector<std::string>& jobs :
@@ -268,7 +269,7 @@ TEST_F(Cli, ReadAllReadsTheDistrictAtOnceWithTheSingleReadsTexts) {
         EXPECT_EQ(r.status, 1) << shown;
         EXPECT_EQ(r.out, out) << shown;
         EXPECT_EQ(WithoutTimes(r.err), WithoutTimes(err)) << shown;
-        const auto files = FilesUnder(objects);
+        const auto files = ConfigurationsUnder(objects);
         for (std::size_t i = 0; i < 6; ++i) {
             const std::string file = NativeFolderOf(names[i].c_str()) + "/mqtt.json";
             if (fleet.Controllers()[i].fault == "ok")
@@ -328,7 +329,9 @@ TEST_F(Cli, CtrlCEndsReadAllAtOnceKeepingWhatWasRead) {
     EXPECT_EQ(r.err, "Тишина: отменено\nОтменено. Прочитано 2 из 3, ошибок: 0, не выполнено: 1\n");
     EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Дом 1") + "/mqtt.json"), files[0]);
     EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Дом 2") + "/mqtt.json"), files[1]);
-    EXPECT_TRUE(FilesUnder(NativeFolderOf("Тишина")).empty()) << "nothing half-written";
+    const std::string silent = NativeFolderOf("Тишина");
+    EXPECT_TRUE(!std::filesystem::exists(silent) || std::filesystem::is_empty(silent))
+        << "nothing half-written";
 }
 
 TEST_F(Cli, CheckSummarisesOrPointsAtTheFault) {
