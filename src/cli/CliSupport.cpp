@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fleet/FleetProgress.h"
+#include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/RegisterDocument.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
 #include "storage/TFastIniFile.h"
-#include "history/HistoryRecording.h"
 
 namespace cli {
 
@@ -41,7 +42,7 @@ void OpenDataFolder() { DataFolder = MakeDataFolder("ZorEN_MQTT"); }
 
 std::string SettingsFile() { return DataFolder + "ZorEN_MQTT.ini"; }
 
-bool LoadRegister(ZOREN_OBJECT_LIST& list) {
+bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections) {
     TFastIniFile ini(SettingsFile());
     if (ini.Failed) {
         Err(std::string("Не удалось прочитать файл настроек: "_w) + SettingsFile());
@@ -49,6 +50,7 @@ bool LoadRegister(ZOREN_OBJECT_LIST& list) {
     }
     list.Load(ini);
     PinHistoryMaxVersions(HistoryMaxVersionsIn(ini));
+    if (fleetConnections) *fleetConnections = FleetConnectionsSetting(&ini);
     return true;
 }
 
