@@ -25,6 +25,11 @@ std::string FileErrorText(const std::string& file, const std::string& error) { r
 }  // namespace
 
 void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
+    std::string error;
+    if (!CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
     THttpClient client;
     SetCredentials(client, controller);
     const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
@@ -35,7 +40,6 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
 
     // The file is written before success is reported, and atomically, so that
     // a failed write neither claims success nor leaves half a document.
-    std::string error;
     if (!StoreReceivedConfiguration(controller, reply.body, error)) {
         ShowErrorMessage(owner, error, "Ошибка"_w);
         return;
@@ -44,13 +48,17 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
 }
 
 void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
+    std::string document, error;
+    if (!CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
     fs1251::CreateDirs(controller.Path);
     const std::string file = ConfigurationFile(controller.Path);
     if (!fs1251::FileExists(file)) {
         ShowErrorMessage(owner, std::string("Нет файла: "_w) + file, "Ошибка"_w);
         return;
     }
-    std::string document, error;
     if (!fs1251::ReadWholeFile(file, document, error)) {
         ShowErrorMessage(owner, FileErrorText(file, error), "Ошибка"_w);
         return;

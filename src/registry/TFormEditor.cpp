@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QKeyEvent>
-#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -152,7 +152,8 @@ void TFormEditor::SetObject(ZOREN_OBJECT* object) {
 
 void TFormEditor::CheckName() {
     const ZOREN_OBJECT* other = nullptr;
-    const TNameRefusal refusal = ObjectList.CheckName(FromQString(EditName->text()), Object, DataFolder, &other);
+    const TNameRefusal refusal =
+        ObjectList.CheckName(FromQString(EditName->text()), Object, DataFolder, &other);
     ButtonOK->setEnabled(refusal == TNameRefusal::None);
     const std::string otherName = other ? "\xAB" + other->Name + "\xBB" : std::string();  // « »
     std::string reason;

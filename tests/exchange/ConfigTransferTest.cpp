@@ -238,6 +238,41 @@ TEST_F(ConfigTransfer, WriteWithoutFileNamesItAndSendsNothing) {
     EXPECT_TRUE(fs1251::DirectoryExists(controller_.Path)) << "the command creates the folder first";
 }
 
+// A record without Path read into and wrote from the file system's root.
+TEST_F(ConfigTransfer, AControllerWithoutAFolderIsRefusedBeforeAnyRequest) {
+    LoopbackServer s;
+    s.On("POST", "/configuration",
+         [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    s.On("PUT", "/configuration", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("configuration is correct\r\n", "text/plain");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    controller_.Path.clear();
+    const std::string expected = std::string("Не задан каталог контроллера \""_w) + controller_.Name +
+                                 "\".\n" +
+                                 std::string("Откройте его командой \"Изменить ...\" и нажмите OK."_w);
+    for (bool write : {false, true}) {
+        auto shown = write ? Put() : Read();
+        ASSERT_EQ(shown.size(), 1u) << "write " << write;
+        EXPECT_EQ(shown[0].caption, "Ошибка"_w);
+        EXPECT_EQ(shown[0].text, expected);
+    }
+    EXPECT_TRUE(s.Requests().empty());
+}
+
+// Replies in UTF-8 came out garbled.
+TEST_F(ConfigTransfer, WriteShowsAUtf8ReplyReadably) {
+    LoopbackServer s;
+    s.On("PUT", "/configuration", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ошибка конфигурации: поз. 3", "text/plain; charset=utf-8");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    PutFile("{}");
+    ExpectInfo(Put(), Utf8ToCp1251("ошибка конфигурации: поз. 3"), "UTF-8 reply");
+}
+
 TEST_F(ConfigTransfer, WriteShowsTheVerdictOrTheReplyAsItCame) {
     const std::string success(std::string("Успешно записано в ЗОРЕН ..."_w));
     struct Case {
