@@ -92,6 +92,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // Lets a cancel take effect while no data moves.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
+    if (t.client->OnPoll) t.client->OnPoll();
     if (*t.cancelled) {
         t.aborted = true;
         return 1;
@@ -194,7 +195,7 @@ THttpResult THttpClient::Perform(Method method, const std::string& url, const st
         // cut-off body (a truncated installer, half a release history) for the whole.
         result = THttpResult();
         if (t.aborted)
-            result.error = "Transfer cancelled";
+            result.error = NetworkErrorText(CURLE_ABORTED_BY_CALLBACK, url, "Transfer cancelled");
         else
             result.error = NetworkErrorText(
                 code, url, errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code)));

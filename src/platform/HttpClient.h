@@ -46,6 +46,9 @@ public:
     // arrives. Either may call Cancel().
     std::function<void(std::int64_t expected)> OnWorkBegin;
     std::function<void(std::int64_t received)> OnWork;
+    // Called often during every request, also while no byte moves (then about
+    // once a second): lets a blocked window repaint or take a cancel. May call Cancel().
+    std::function<void()> OnPoll;
 
     // Each returns the reply; a failure (no connection, a broken or stalled
     // exchange, a status other than 2xx) gives ok == false with an error text:
