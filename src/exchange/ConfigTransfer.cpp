@@ -7,6 +7,7 @@
 #include "dialogs/MessageDialogs.h"
 #include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
+#include "platform/ExchangeRepaint.h"
 #include "platform/FileSystem.h"
 #include "platform/HttpClient.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -17,6 +18,16 @@ void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
     if (controller.Login.empty()) return;  // a password alone is never sent
     client.Login = controller.Login;
     client.Password = controller.Password;
+}
+
+// One request with the controller's credentials; the windows are repainted
+// during it, and only during it: the messages after it must take input.
+template <typename Request>
+THttpResult Exchange(const ZOREN_OBJECT& controller, Request request) {
+    THttpClient client;
+    SetCredentials(client, controller);
+    TExchangeRepaint repaint(client);
+    return request(client);
 }
 
 // A file fault names the file: the system's text alone does not say which one.
@@ -30,9 +41,9 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
         ShowErrorMessage(owner, error, "Ошибка"_w);
         return;
     }
-    THttpClient client;
-    SetCredentials(client, controller);
-    const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
+    const THttpResult reply = Exchange(controller, [&](THttpClient& client) {
+        return client.Post(ConfigurationUrl(controller.Ip), std::string());
+    });
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;
@@ -64,9 +75,9 @@ void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
         return;
     }
 
-    THttpClient client;
-    SetCredentials(client, controller);
-    const THttpResult reply = client.Put(ConfigurationUrl(controller.Ip), document);
+    const THttpResult reply = Exchange(controller, [&](THttpClient& client) {
+        return client.Put(ConfigurationUrl(controller.Ip), document);
+    });
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;

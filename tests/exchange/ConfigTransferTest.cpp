@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/TMessageForm.h"
@@ -259,6 +263,51 @@ TEST_F(ConfigTransfer, AControllerWithoutAFolderIsRefusedBeforeAnyRequest) {
         EXPECT_EQ(shown[0].text, expected);
     }
     EXPECT_TRUE(s.Requests().empty());
+}
+
+// A window that counts its paint events and the keys it gets.
+class Probe final : public QWidget {
+public:
+    std::atomic<bool> painted = false;
+    int keys = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { painted = true; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+// During the blocking exchange nothing was repainted: a closed context menu
+// stayed on the screen for up to 30 s. Now the windows paint, but take no
+// input and cannot be closed until the exchange ends.
+TEST_F(ConfigTransfer, WindowsRepaintDuringTheExchangeButTakeNoInput) {
+    Probe probe;
+    probe.resize(100, 50);
+    probe.show();
+    QCoreApplication::processEvents();
+    LoopbackServer s;
+    s.On("POST", "/configuration", [&](const httplib::Request&, httplib::Response& res) {
+        // The reply waits for the repaint (at most 10 s, then the test fails on it).
+        for (int i = 0; i < 1000 && !probe.painted; ++i) ::usleep(10000);
+        res.set_content("{}", "application/json");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    probe.painted = false;
+    probe.update();
+    bool duringExchange = false;
+    QTimer::singleShot(0, &probe, [&] {
+        duringExchange = s.Requests().empty();
+        probe.close();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&probe, &key);
+    });
+    auto shown = Read();
+    EXPECT_TRUE(duringExchange);
+    EXPECT_TRUE(probe.painted) << "no repaint during the exchange";
+    EXPECT_TRUE(probe.isVisible()) << "a window closed under the running command";
+    EXPECT_EQ(probe.keys, 0) << "input taken during the exchange";
+    ExpectInfo(shown, "Успешно прочитано"_w, "read");
+    EXPECT_EQ(FileBytes(), "{}");
 }
 
 // Replies in UTF-8 came out garbled.
