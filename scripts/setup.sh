@@ -9,6 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick openbox wmctrl x11-utils x11-xkb-utils fonts-dejavu-core
+  # Qt's own Russian texts: file dialogs, standard buttons, context menus
+  qt6-translations-l10n
   rapidjson-dev nlohmann-json3-dev libsimdjson-dev libinih-dev libsimpleini-dev
 )
 missing=()

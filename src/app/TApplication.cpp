@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "app/QtTranslations.h"
 #include "dialogs/MessageDialogs.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    InstallRussianQtTranslations(*this);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
