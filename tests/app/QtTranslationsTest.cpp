@@ -17,7 +17,8 @@ bool IsRussian(const QString& text) {
     bool cyrillic = false;
     for (QChar c : text) {
         if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF) cyrillic = true;
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             return false;
     }
     return cyrillic;
