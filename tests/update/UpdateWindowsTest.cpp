@@ -379,6 +379,32 @@ TEST(UpdateDownload, InstallerStartedAndProgramEndsWithoutSaving) {
     OpenIniFile("ZorEN_MQTT.ini");  // for SettingsRun's own ending
 }
 
+// The register must reach the disk before the program ends for the installer:
+// when the settings file cannot be written, the installer is not started.
+TEST(UpdateDownload, SettingsThatCannotBeWrittenKeepTheInstallerFromStarting) {
+    UpdateRun run;
+    TempDir markers;
+    run.Serve("setup.exe", Installer(markers / "installed", 4096));
+    ObjectList.Clear();
+    ObjectList.New()->Name = "added in this run";
+    ::chmod(run.settings.IniPath().c_str(), 0444);
+    QPointer<TFormUpgradeLoad> load = new TFormUpgradeLoad(nullptr);
+    FormUpgradeLoad = load;
+    load->show();
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Close());
+    EXPECT_FALSE(RunsIntoQuitPath([&] { load->DownloadAndRun(); }));
+    const Message m = FirstMessage(answerer);
+    EXPECT_EQ(m.caption, "Ошибка"_w);
+    EXPECT_EQ(m.text, std::string("Не удалось сохранить настройки, обновление не запущено:\n"_w) +
+                          fs1251::ModelPath(run.settings.IniPath()));
+    ASSERT_TRUE(load);
+    EXPECT_EQ(Bytes(load->ButtonBreak->text()), "Закрыть"_w);
+    EXPECT_FALSE(QuitWithoutSaving);
+    ::chmod(run.settings.IniPath().c_str(), 0600);
+    ObjectList.Clear();
+}
+
 // "Прервать" did nothing: the transfer went on and the installer was started.
 // Each way of asking stops it: nothing saved, nothing started, the window gone.
 TEST(UpdateDownload, BreakCancelsTheTransfer) {
