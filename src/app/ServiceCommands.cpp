@@ -2,8 +2,10 @@
 // Each capability adds its group here; the specified menus above stay as they are.
 #include <QMenu>
 
+#include "app/RegisterCommands.h"
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
+#include "fleet/FleetCommands.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -18,6 +20,16 @@ void TFormZorenMain::BuildServiceCommands() {
     // History and compare.
 
     // Whole-register operations.
+    mService
+        ->addAction(ToQString("Прочитать все конфигурации ..."_w), this,
+                    [this] { StartFleetOperation(this, TFleetMode::Read); })
+        ->setObjectName(QStringLiteral("mFleetRead"));
+    mService
+        ->addAction(ToQString("Проверить связь ..."_w), this,
+                    [this] { StartFleetOperation(this, TFleetMode::Check); })
+        ->setObjectName(QStringLiteral("mFleetCheck"));
 
     // Register export and import.
+    mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
+    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
 }

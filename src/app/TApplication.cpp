@@ -6,6 +6,7 @@
 #include "dialogs/MessageDialogs.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt's own windows (the file dialogs) speak the program's language, whatever the system's.
     InstallRussianQtTranslations(*this);
 }
 

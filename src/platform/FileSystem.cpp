@@ -1,11 +1,13 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Cp1251.h"
+#include "platform/SaveLeftovers.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,14 @@ bool SyncFd(int fd, int& err) {
     return r == 0;
 }
 
+bool TryLockFd(int fd, int& err) {
+    int r;
+    do r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r < 0 && errno == EINTR);
+    err = r < 0 ? errno : 0;
+    return r == 0;
+}
+
 bool RenameFile(std::string_view from, std::string_view to, int& err) {
     int r = ::rename(NativePath(from).c_str(), NativePath(to).c_str());
     err = r < 0 ? errno : 0;
@@ -174,7 +184,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string&
         mode = st.st_mode & 07777;
     }
     static std::mt19937_64 rng{std::random_device{}()};
-    std::string temp = target + ".tmp" + std::to_string(rng() % 1000000000ULL);
+    std::string temp = SaveTempName(target, rng());
     int err = 0;
     int fd = OpenFd(temp, O_WRONLY | O_CREAT | O_EXCL, mode, err);
     if (fd < 0) {

@@ -51,6 +51,9 @@ long long SeekFd(int fd, long long distance, int whence, int& err);
 int CloseFd(int fd, int& err);
 // Flushes the file's data to the disk; false on failure.
 bool SyncFd(int fd, int& err);
+// Takes an exclusive advisory lock (flock) on the open file without waiting;
+// false with err EWOULDBLOCK when another open file holds it.
+bool TryLockFd(int fd, int& err);
 // Renames over an existing file atomically.
 bool RenameFile(std::string_view from, std::string_view to, int& err);
 

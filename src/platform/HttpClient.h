@@ -61,8 +61,9 @@ public:
     // Each new request starts uncancelled.
     void Cancel() { cancelled_ = true; }
 
-private:
     enum class Method { Post, Put, Get };
+
+private:
     THttpResult Perform(Method method, const std::string& url, const std::string& body);
 
     std::atomic<bool> cancelled_ = false;

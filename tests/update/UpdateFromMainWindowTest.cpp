@@ -1,6 +1,6 @@
 // The whole update road from the main window's command: check, "Обновить",
-// download, start; the register is written before the installer starts, and
-// the run then ends without the rest of its close handling.
+// download, start; the settings (the register with them) are written before
+// the installer starts, and the run then ends without the rest of its close handling.
 #include <QAction>
 #include <QLabel>
 #include <QTreeWidget>
@@ -15,7 +15,7 @@
 
 using UpdateFromMainWindow = MainWindowRun;
 
-TEST_F(UpdateFromMainWindow, InstallerStartedAfterTheRegisterIsSavedAndTheRunEnds) {
+TEST_F(UpdateFromMainWindow, InstallerStartedAfterTheSettingsAreSavedAndTheRunEnds) {
     TempDir markers;
     const std::string marker = markers / "installed";
     LoopbackServer server;
@@ -29,12 +29,15 @@ TEST_F(UpdateFromMainWindow, InstallerStartedAfterTheRegisterIsSavedAndTheRunEnd
     server.Start();
     WriteIni("[Update]\r\nServer=http://127.0.0.1:" + std::to_string(server.Port()) +
              "\r\n[OBJECT0]\r\nName=A\r\nIp=10.0.0.1\r\n[OBJECT1]\r\nName=B\r\nIp=10.0.0.2\r\n");
+    const std::string before = TempDir::ReadFile(IniPath());
 
     TFormZorenMain& w = Start();
     // Changes of this run: a controller deleted, a value written into the document.
     w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
     w.mDeleteClick();
     ASSERT_EQ(ObjectList.Count(), 1);
+    const std::string afterDelete = TempDir::ReadFile(IniPath());
+    EXPECT_NE(afterDelete, before) << "a confirmed delete waits for the close";
     IniFile->WriteString("Skin", "SkinName", "changed");
 
     ModalAnswerer answerer;
@@ -45,13 +48,12 @@ TEST_F(UpdateFromMainWindow, InstallerStartedAfterTheRegisterIsSavedAndTheRunEnd
     EXPECT_TRUE(w.isVisible()) << "the main window is not closed on the way out";
 
     // The entry point's way out: the window and then the document are destroyed.
-    // The run's register used to be lost here; the window's own state still is.
+    // The run's settings used to be lost here.
     delete FormUpgradeLoad;
     Discard();
     const std::string after = TempDir::ReadFile(IniPath());
     EXPECT_NE(after.find("[OBJECT0]\r\nName=B\r\nIp=10.0.0.2\r\n"), std::string::npos) << after;
     EXPECT_EQ(after.find("[OBJECT1]"), std::string::npos) << after;
-    EXPECT_EQ(after.find("[ListView]"), std::string::npos) << "close handling ran: " << after;
-    EXPECT_EQ(after.find("[FormZorenMain]"), std::string::npos) << "close handling ran: " << after;
+    EXPECT_NE(after.find("SkinName=changed\r\n"), std::string::npos) << "settings not saved first: " << after;
     QuitWithoutSaving = false;
 }
