@@ -221,6 +221,7 @@ THttpResult THttpExchange::Finish(int curlCode) {
         // came first: a caller that looks only at the status must not take a
         // cut-off body (a truncated installer, half a release history) for the whole.
         result = THttpResult();
+        result.cancelled = s.transfer.aborted;
         if (s.transfer.aborted)
             result.error = NetworkErrorText(CURLE_ABORTED_BY_CALLBACK, s.url, "Transfer cancelled");
         else

@@ -13,7 +13,8 @@ struct THttpResult {
     long status = 0;         // 0 when no complete reply came (a transfer broken after the status line included)
     std::string statusLine;  // "HTTP/1.1 404 Not Found"; empty when no complete reply came
     std::string body;        // reply body as received; empty when the transfer broke
-    std::string error;       // message text when !ok: curl's text, or the status line
+    std::string error;       // message text when !ok: NetworkErrorText, or the status line
+    bool cancelled = false;  // the transfer was stopped by a cancel, not by a fault
     explicit operator bool() const { return ok; }
 };
 

@@ -209,6 +209,8 @@ TEST(HttpClient, PollComesWhileNothingMovesAndCanCancel) {
     EXPECT_EQ(polls, 3);
     EXPECT_NE(Cp1251ToUtf8(r.error).find("прерван пользователем"), std::string::npos)
         << Cp1251ToUtf8(r.error);
+    // Callers tell a cancel from a fault by the flag, not by the words.
+    EXPECT_TRUE(r.cancelled);
 }
 
 TEST(HttpClient, StatusLineIsTheFinalOneAfterAnInterimBlock) {
