@@ -9,8 +9,8 @@
 #include <string>
 
 struct THttpResult {
-    bool ok = false;         // the exchange completed with a 2xx status (redirects are not followed)
-    long status = 0;         // 0 when no complete reply came (a transfer broken after the status line included)
+    bool ok = false;  // the exchange completed with a 2xx status (redirects are not followed)
+    long status = 0;  // 0 when no complete reply came (a transfer broken after the status line included)
     std::string statusLine;  // "HTTP/1.1 404 Not Found"; empty when no complete reply came
     std::string body;        // reply body as received; empty when the transfer broke
     std::string error;       // message text when !ok: NetworkErrorText, or the status line
