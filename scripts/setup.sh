@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick openbox wmctrl x11-utils x11-xkb-utils fonts-dejavu-core
+  # Qt's own Russian texts: file dialogs, standard buttons, context menus
+  qt6-translations-l10n
   rapidjson-dev nlohmann-json3-dev libsimdjson-dev libinih-dev libsimpleini-dev
   # The scalable icon, the Debian package and its checks (scripts/package.sh, check-package.sh)
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream

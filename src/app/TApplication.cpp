@@ -1,18 +1,13 @@
 #include "app/TApplication.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <exception>
 
+#include "app/QtTranslations.h"
 #include "dialogs/MessageDialogs.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Qt's own windows (the file dialogs) speak the program's language, whatever the system's.
-    auto* qtTexts = new QTranslator(this);
-    if (qtTexts->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(qtTexts);
+    InstallRussianQtTranslations(*this);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -23,12 +23,30 @@ bool IsConfigurationAccepted(std::string_view reply) { return reply == kConfigur
 
 std::string WriteVerdictText(std::string_view reply) {
     if (IsConfigurationAccepted(reply)) return std::string("Успешно записано в ЗОРЕН ..."_w);
-    if (reply.size() > kVerdictShownMax) return std::string(reply.substr(0, kVerdictShownMax)) + " ...";
-    return std::string(reply);
+    // Cut after decoding, so that a cut never splits a UTF-8 character.
+    std::string text = IsValidUtf8(reply) ? Utf8ToCp1251(reply) : std::string(reply);
+    if (text.size() > kVerdictShownMax) {
+        text.resize(kVerdictShownMax);
+        text += " ...";
+    }
+    return text;
+}
+
+bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error) {
+    if (!controller.Path.empty() && controller.Path.front() == '/') return true;
+    const std::string_view hint = "Откройте его командой \"Изменить ...\" и нажмите OK."_w;
+    if (controller.Path.empty())
+        error =
+            std::string("Не задан каталог контроллера \""_w) + controller.Name + "\".\n" + std::string(hint);
+    else
+        error = std::string("Каталог контроллера \""_w) + controller.Name + "\" " +
+                std::string("задан не полным путём: "_w) + controller.Path + "\n" + std::string(hint);
+    return false;
 }
 
 bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                                 std::string& error) {
+    if (!CheckConfigurationFolder(controller, error)) return false;
     fs1251::CreateDirs(controller.Path);
     KeepConfigurationBeforeReplace(controller);
     const std::string file = ConfigurationFile(controller.Path);

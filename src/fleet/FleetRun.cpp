@@ -17,7 +17,7 @@ TFleetVerdict ClassifyReply(const TFleetReply& reply) {
             return TFleetVerdict::TimedOut;
         case CURLE_ABORTED_BY_CALLBACK:
         case CURLE_WRITE_ERROR:
-            return r.error == "Transfer cancelled" ? TFleetVerdict::Cancelled : TFleetVerdict::Failed;
+            return r.cancelled ? TFleetVerdict::Cancelled : TFleetVerdict::Failed;
         default:
             return TFleetVerdict::Failed;
     }

@@ -95,6 +95,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // Lets a cancel take effect while no data moves.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
+    if (t.client->OnPoll) t.client->OnPoll();
     if (*t.cancelled) {
         t.aborted = true;
         return 1;
@@ -220,8 +221,9 @@ THttpResult THttpExchange::Finish(int curlCode) {
         // came first: a caller that looks only at the status must not take a
         // cut-off body (a truncated installer, half a release history) for the whole.
         result = THttpResult();
+        result.cancelled = s.transfer.aborted;
         if (s.transfer.aborted)
-            result.error = "Transfer cancelled";
+            result.error = NetworkErrorText(CURLE_ABORTED_BY_CALLBACK, s.url, "Transfer cancelled");
         else
             result.error = NetworkErrorText(
                 code, s.url,
