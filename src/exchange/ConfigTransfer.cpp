@@ -6,6 +6,7 @@
 
 #include "dialogs/MessageDialogs.h"
 #include "exchange/ConfigExchange.h"
+#include "exchange/ConfigFetch.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "platform/HttpClient.h"
@@ -13,22 +14,10 @@
 
 namespace {
 
-void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
-    if (controller.Login.empty()) return;  // a password alone is never sent
-    client.Login = controller.Login;
-    client.Password = controller.Password;
-}
-
 // A file fault names the file: the system's text alone does not say which one.
 std::string FileErrorText(const std::string& file, const std::string& error) { return file + ": " + error; }
 
 }  // namespace
-
-THttpResult FetchConfiguration(const ZOREN_OBJECT& controller) {
-    THttpClient client;
-    SetCredentials(client, controller);
-    return client.Post(ConfigurationUrl(controller.Ip), std::string());
-}
 
 void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
     const THttpResult reply = FetchConfiguration(controller);
@@ -61,7 +50,7 @@ void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
     }
 
     THttpClient client;
-    SetCredentials(client, controller);
+    SetControllerCredentials(client, controller);
     const THttpResult reply = client.Put(ConfigurationUrl(controller.Ip), document);
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);

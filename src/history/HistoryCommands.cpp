@@ -9,6 +9,7 @@
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "exchange/ConfigExchange.h"
+#include "exchange/ConfigFetch.h"
 #include "exchange/ConfigTransfer.h"
 #include "history/HistoryRecording.h"
 #include "history/TFormDiff.h"
