@@ -116,7 +116,7 @@ std::string FormatTime(long long timeMs, bool local) {
         localtime_r(&seconds, &parts);
     else
         gmtime_r(&seconds, &parts);
-    char buf[40];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
                   int(timeMs % 1000));
