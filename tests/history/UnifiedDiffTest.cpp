@@ -65,6 +65,9 @@ TEST(UnifiedDiff, Cases) {
 TEST(UnifiedDiff, ContextIsAParameter) {
     EXPECT_EQ(UnifiedDiff("a", "b", Lines(5), Replace(Lines(5), "\n3\n", "\nx\n"), 0),
               "--- a\n+++ b\n@@ -3 +3 @@\n-3\n+x\n");
+    // Without context an insertion's old range is empty and names the line before it.
+    EXPECT_EQ(UnifiedDiff("a", "b", Lines(5), Replace(Lines(5), "\n3\n", "\n3\nx\n"), 0),
+              "--- a\n+++ b\n@@ -3,0 +4 @@\n+x\n");
     EXPECT_EQ(UnifiedDiff("a", "b", Lines(3), Replace(Lines(3), "\n2\n", "\nx\n"), 10),
               "--- a\n+++ b\n@@ -1,3 +1,3 @@\n 1\n-2\n+x\n 3\n");
 }
