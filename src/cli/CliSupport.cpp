@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fleet/FleetProgress.h"
 #include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
@@ -60,7 +61,7 @@ void OpenDataFolder() { DataFolder = MakeDataFolder("ZorEN_MQTT"); }
 
 std::string SettingsFile() { return DataFolder + "ZorEN_MQTT.ini"; }
 
-bool LoadRegister(ZOREN_OBJECT_LIST& list) {
+bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections) {
     TFastIniFile ini(SettingsFile());
     if (ini.Failed) {
         Err(std::string("Не удалось прочитать файл настроек: "_w) + SettingsFile());
@@ -68,6 +69,7 @@ bool LoadRegister(ZOREN_OBJECT_LIST& list) {
     }
     list.Load(ini);
     PinHistoryMaxVersions(HistoryMaxVersionsIn(ini));
+    if (fleetConnections) *fleetConnections = FleetConnectionsSetting(&ini);
     return true;
 }
 

@@ -34,7 +34,8 @@ void OpenDataFolder();
 // The settings file of the data folder, as a 1251 path.
 std::string SettingsFile();
 // Loads the register from the settings file; false (with error shown) when it cannot be read.
-bool LoadRegister(ZOREN_OBJECT_LIST& list);
+// fleetConnections, when given, gets the file's cap on concurrent reads, as the window reads it.
+bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections = nullptr);
 // The controller a command-line name (UTF-8) stands for, by the register's
 // name rule; null after "Нет контроллера: <name>" on standard error.
 ZOREN_OBJECT* FindController(const ZOREN_OBJECT_LIST& list, std::string_view nameUtf8);

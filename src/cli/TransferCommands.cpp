@@ -1,9 +1,14 @@
 // read and write: the transfer commands of the context menu, for the command line.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cli/CliSupport.h"
+#include "cli/Interrupt.h"
 #include "exchange/ConfigExchange.h"
+#include "fleet/FleetProgress.h"
+#include "fleet/FleetRun.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "platform/HttpClient.h"
@@ -18,30 +23,89 @@ void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
 }
 
 // A controller never confirmed in the editor has no folder; its mqtt.json would land in "/".
-bool HasFolder(const ZOREN_OBJECT& controller, std::string_view prefix) {
+bool HasFolder(const ZOREN_OBJECT& controller) {
     if (!controller.Path.empty()) return true;
-    cli::Err(prefix.empty() ? std::string("Не задана папка контроллера: "_w) + controller.Name
-                            : std::string(prefix) + std::string("не задана папка контроллера"_w));
+    cli::Err(std::string("Не задана папка контроллера: "_w) + controller.Name);
     return false;
 }
 
-// One read as the context menu's command does it; the messages get the prefix.
-bool ReadOne(const ZOREN_OBJECT& controller, const std::string& prefix) {
-    if (!HasFolder(controller, prefix)) return false;
+// One read as the context menu's command does it.
+bool ReadOne(const ZOREN_OBJECT& controller) {
+    if (!HasFolder(controller)) return false;
     THttpClient client;
     SetCredentials(client, controller);
     const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
     if (!reply) {
-        cli::Err(prefix + reply.error);
+        cli::Err(reply.error);
         return false;
     }
     std::string error;
     if (!StoreReceivedConfiguration(controller, reply.body, error)) {
-        cli::Err(prefix + error);
+        cli::Err(error);
         return false;
     }
-    cli::Out(prefix + std::string("Успешно прочитано"_w));
+    cli::Out(std::string("Успешно прочитано"_w));
     return true;
+}
+
+// Every controller through the fleet engine, at most jobs exchanges at once.
+// The lines come in register order, each as soon as the ones before it are out,
+// so a script's log is the same whichever controller answers first.
+int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
+    std::vector<ZOREN_OBJECT> controllers;
+    controllers.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) controllers.push_back(*list.Get(i));
+    TFleetProgress progress(TFleetMode::Read, controllers);
+
+    // A record without a folder fails here with the single read's text; the rest go out.
+    std::vector<ZOREN_OBJECT> sent;
+    std::vector<std::size_t> rowOf;
+    for (std::size_t row = 0; row < controllers.size(); ++row) {
+        if (controllers[row].Path.empty()) {
+            TFleetOutcome outcome;
+            outcome.error = std::string("не задана папка контроллера"_w);
+            progress.Finished(row, std::move(outcome));
+            continue;
+        }
+        sent.push_back(controllers[row]);
+        rowOf.push_back(row);
+    }
+
+    std::size_t shown = 0;
+    auto showFinished = [&] {
+        for (; shown < progress.Total(); ++shown) {
+            const TFleetRow& r = progress.Rows()[shown];
+            if (r.state == TFleetState::Done) {
+                cli::Out(r.name + ": " + std::string("Успешно прочитано"_w));
+                // Flushed line by line: the two streams stay in order in one log, and a
+                // script following the output sees each line at once.
+                std::fflush(stdout);
+            } else if (r.state == TFleetState::Failed) {
+                cli::Err(r.name + ": " + r.outcome.error);
+            } else if (r.state == TFleetState::Cancelled) {
+                cli::Err(r.name + ": " + progress.StateText(shown));
+            } else {
+                break;
+            }
+        }
+    };
+
+    bool interrupted = false;
+    {
+        cli::TInterruptBlock block;  // before the run, so that its worker never takes Ctrl+C
+        TFleetRun run(TFleetMode::Read, std::move(sent), jobs);
+        cli::TInterruptWatch watch([&run] { run.Cancel(); });
+        for (auto events = run.WaitEvents(); !events.empty(); events = run.WaitEvents()) {
+            for (TFleetEvent& e : events)
+                if (e.finished) progress.Finished(rowOf[e.row], std::move(e.outcome));
+            showFinished();
+        }
+        interrupted = watch.Interrupted();
+    }
+    progress.CancelRest();  // the exchanges a Ctrl+C ended, and those it kept from starting
+    showFinished();
+    if (interrupted) cli::Err(progress.SummaryText());
+    return !interrupted && progress.Succeeded() == progress.Total() ? cli::kSuccess : cli::kFailure;
 }
 
 bool PositiveNumber(const std::string& text) {
@@ -55,6 +119,7 @@ bool PositiveNumber(const std::string& text) {
 
 int ReadCommand(const cli::Args& args) {
     bool all = false;
+    int jobs = 0;  // 0: the settings file's cap
     std::string name;
     bool haveName = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -62,10 +127,9 @@ int ReadCommand(const cli::Args& args) {
         if (a == "--all") {
             all = true;
         } else if (a == "--jobs") {
-            // Accepted for scripts written for a concurrent read; reading stays sequential.
             if (i + 1 >= args.size() || !PositiveNumber(args[i + 1]))
                 return cli::UsageError("read", "--jobs ждёт число больше нуля"_w);
-            ++i;
+            jobs = std::atoi(args[++i].c_str());
         } else if (a.size() > 1 && a[0] == '-') {
             return cli::UsageError("read", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
         } else if (!haveName) {
@@ -79,17 +143,14 @@ int ReadCommand(const cli::Args& args) {
 
     cli::OpenDataFolder();
     ZOREN_OBJECT_LIST list;
-    if (!cli::LoadRegister(list)) return cli::kFailure;
+    int configured = kFleetDefaultConnections;
+    if (!cli::LoadRegister(list, &configured)) return cli::kFailure;
     if (!all) {
         const ZOREN_OBJECT* controller = cli::FindController(list, name);
-        return controller && ReadOne(*controller, "") ? cli::kSuccess : cli::kFailure;
+        return controller && ReadOne(*controller) ? cli::kSuccess : cli::kFailure;
     }
-    bool ok = true;
-    for (int i = 0; i < list.Count(); ++i) {
-        const ZOREN_OBJECT& controller = *list.Get(i);
-        ok = ReadOne(controller, controller.Name + ": ") && ok;
-    }
-    return ok ? cli::kSuccess : cli::kFailure;
+    // The window's bounds hold for a cap given here too.
+    return ReadAll(list, FleetConnectionCap(jobs > 0 ? jobs : configured));
 }
 
 int WriteCommand(const cli::Args& args) {
@@ -118,7 +179,7 @@ int WriteCommand(const cli::Args& args) {
     const ZOREN_OBJECT* controller = cli::FindController(list, name);
     if (!controller) return cli::kFailure;
     if (!haveFile) {
-        if (!HasFolder(*controller, "")) return cli::kFailure;
+        if (!HasFolder(*controller)) return cli::kFailure;
         fs1251::CreateDirs(controller->Path);
         file = ConfigurationFile(controller->Path);
     }

@@ -40,9 +40,7 @@ void StartFleetOperation(TFormZorenMain* main, TFleetMode mode) {
     std::vector<ZOREN_OBJECT> controllers;
     controllers.reserve(static_cast<std::size_t>(ObjectList.Count()));
     for (int i = 0; i < ObjectList.Count(); ++i) controllers.push_back(*ObjectList.Get(i));
-    const int cap =
-        FleetConnectionCap(IniFile ? IniFile->ReadInteger("Fleet", "MaxConnections", kFleetDefaultConnections)
-                                   : kFleetDefaultConnections);
+    const int cap = FleetConnectionsSetting(IniFile.get());
 
     if (FormFleet) FormFleet->close();  // the finished window of an earlier operation
     auto* window = new TFormFleet(main, mode, std::move(controllers), cap);

@@ -4,6 +4,7 @@
 
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT.h"
+#include "storage/TFastIniFile.h"
 
 std::string SecondsText(double seconds) {
     if (seconds < 0) seconds = 0;
@@ -111,3 +112,8 @@ std::string TFleetProgress::SummaryText() const {
 }
 
 int FleetConnectionCap(int configured) { return configured < 1 ? 1 : configured > 64 ? 64 : configured; }
+
+int FleetConnectionsSetting(const TFastIniFile* ini) {
+    return FleetConnectionCap(ini ? ini->ReadInteger("Fleet", "MaxConnections", kFleetDefaultConnections)
+                                  : kFleetDefaultConnections);
+}

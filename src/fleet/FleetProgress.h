@@ -8,6 +8,7 @@
 #include <vector>
 
 struct ZOREN_OBJECT;
+class TFastIniFile;
 
 enum class TFleetMode { Read, Check };
 
@@ -79,3 +80,5 @@ inline constexpr int kFleetDefaultConnections = 8;
 // The configured cap brought within 1..64: a controller's small web server and
 // the engineer's network both suffer from hundreds of connections at once.
 int FleetConnectionCap(int configured);
+// The cap a settings file sets, brought within 1..64 (the default without a file or key).
+int FleetConnectionsSetting(const TFastIniFile* ini);

@@ -72,17 +72,27 @@ void TFleetRun::Work() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     done_ = true;
+    changed_.notify_all();
 }
 
 void TFleetRun::Push(TFleetEvent event) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(std::move(event));
+    changed_.notify_all();
 }
 
 void TFleetRun::Cancel() { engine_.Cancel(); }
 
 std::vector<TFleetEvent> TFleetRun::TakeEvents() {
     std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<TFleetEvent> taken;
+    taken.swap(events_);
+    return taken;
+}
+
+std::vector<TFleetEvent> TFleetRun::WaitEvents() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return done_ || !events_.empty(); });
     std::vector<TFleetEvent> taken;
     taken.swap(events_);
     return taken;

@@ -4,6 +4,7 @@
 // with TakeEvents() from its own timer, so it never waits for the network.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,9 @@ public:
     void Cancel();
     // The events since the last call, in order.
     std::vector<TFleetEvent> TakeEvents();
+    // Blocks until there are events or the worker is done; empty only once it is
+    // done and every event has been taken (a caller without an event loop).
+    std::vector<TFleetEvent> WaitEvents();
     // True once the worker is done and every event has been taken.
     bool Finished();
     // Waits for the worker to end (tests, and the window's close).
@@ -50,6 +54,7 @@ private:
     std::vector<ZOREN_OBJECT> controllers_;
     TFleetEngine engine_;
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<TFleetEvent> events_;
     bool done_ = false;
     std::thread worker_;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/RegisterLock.h"
+#include "storage/TFastIniFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -169,6 +172,166 @@ TEST_F(Cli, ReadAndWriteTalkToTheControllerAsTheContextMenuDoes) {
     r = Exec({"write", "Склад"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Нет файла: " + NativeFolderOf("Склад") + "/mqtt.json\n");
+}
+
+// The simulator's fleet as a process: each controller's address and fault, in its order.
+class SimFleet {
+public:
+    SimFleet(std::vector<std::string> options, const std::string& document) {
+        TempDir::WriteFile(dir_ / "doc.json", document);
+        for (std::string o : {"--port", "0", "--document"}) options.push_back(o);
+        options.push_back(dir_ / "doc.json");
+        options.push_back("--register");
+        options.push_back(dir_ / "fleet.ini");
+        // The register is written before the first line, which SimProcess waits for.
+        sim_ = std::make_unique<SimProcess>(options);
+        TFastIniFile ini(dir_ / "fleet.ini");
+        ZOREN_OBJECT_LIST list;
+        list.Load(ini);
+        for (int i = 0; i < list.Count(); ++i) {
+            const std::string comment = list.Get(i)->Comment;
+            controllers_.push_back({list.Get(i)->Ip, comment.substr(comment.find(": ") + 2)});
+        }
+    }
+    struct Controller {
+        std::string ip, fault;
+    };
+    const std::vector<Controller>& Controllers() const { return controllers_; }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<SimProcess> sim_;
+    std::vector<Controller> controllers_;
+};
+
+// Each controller folder's mqtt.json under root, by folder, with its bytes
+// (the history beside it is the history's own business).
+std::map<std::string, std::string> ConfigurationsUnder(const std::string& root) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(root)) return files;
+    for (const auto& folder : std::filesystem::directory_iterator(root))
+        if (std::filesystem::exists(folder.path() / "mqtt.json"))
+            files[folder.path().filename().string()] = TempDir::ReadFile(folder.path() / "mqtt.json");
+    return files;
+}
+
+// libcurl's text of a refused connection names the milliseconds it took.
+std::string WithoutTimes(const std::string& text) {
+    return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after # ms");
+}
+
+TEST_F(Cli, ReadAllReadsTheDistrictAtOnceWithTheSingleReadsTexts) {
+    const std::string document = W("{\"mqtt\": {\"host\": \"брокер\", \"port\": 1883}}");
+    SimFleet fleet({"--fleet", "6", "--refused", "1", "--error", "1"}, document);
+    ASSERT_EQ(fleet.Controllers().size(), 6u);
+    std::string ini = "[Fleet]\r\nMaxConnections=2\r\n";
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 6; ++i) {
+        names.push_back("Дом " + std::to_string(i + 1));
+        ini += Section(int(i), names.back().c_str(), fleet.Controllers()[i].ip, "", int(i), 1);
+    }
+    // A record the editor never confirmed: no folder, so no request either.
+    ini += "[OBJECT6]\r\nName=" + W("Без папки") + "\r\nIp=" + fleet.Controllers()[0].ip + "\r\nPath=\r\n";
+    WriteIni(ini);
+
+    // Expected: what the single read prints and writes, controller by controller.
+    std::string out, err;
+    std::vector<std::string> singleFiles(6);
+    int faulty = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (fleet.Controllers()[i].fault == "ok") {
+            EXPECT_EQ(Exec({"read", names[i]}).status, 0) << names[i];
+            singleFiles[i] = TempDir::ReadFile(NativeFolderOf(names[i].c_str()) + "/mqtt.json");
+            EXPECT_NE(singleFiles[i].find(document.substr(1)), std::string::npos)
+                << "the simulator's own document";
+            out += names[i] + ": Успешно прочитано\n";
+            continue;
+        }
+        ++faulty;
+        const CliResult single = Exec({"read", names[i]});
+        EXPECT_EQ(single.status, 1) << fleet.Controllers()[i].fault;
+        EXPECT_NE(single.err, "");
+        err += names[i] + ": " + single.err;
+    }
+    ASSERT_EQ(faulty, 2);
+    err += "Без папки: не задана папка контроллера\n";
+    const std::string objects = DataDir() + "/Objects";
+    ASSERT_EQ(ConfigurationsUnder(objects).size(), 4u) << "a failed single read leaves nothing";
+
+    std::map<std::string, std::string> first;
+    for (const std::vector<std::string>& jobs :
+         {std::vector<std::string>{"--jobs", "1"}, {"--jobs", "8"}, {/* the settings file's 2 */}}) {
+        std::filesystem::remove_all(objects);
+        std::vector<std::string> args{"read", "--all"};
+        args.insert(args.end(), jobs.begin(), jobs.end());
+        const CliResult r = Exec(args);
+        const std::string shown = jobs.empty() ? "default" : jobs[1];
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_EQ(r.out, out) << shown;
+        EXPECT_EQ(WithoutTimes(r.err), WithoutTimes(err)) << shown;
+        const auto files = ConfigurationsUnder(objects);
+        for (std::size_t i = 0; i < 6; ++i) {
+            const std::string file = NativeFolderOf(names[i].c_str()) + "/mqtt.json";
+            if (fleet.Controllers()[i].fault == "ok")
+                EXPECT_EQ(TempDir::ReadFile(file), singleFiles[i]) << shown << " " << names[i];
+            else
+                EXPECT_FALSE(std::filesystem::exists(file)) << shown << " " << names[i];
+        }
+        if (first.empty()) first = files;
+        EXPECT_EQ(files, first) << shown;
+    }
+    EXPECT_EQ(first.size(), 4u);
+
+    // Every controller read: success.
+    ini = "";
+    for (std::size_t i = 0, n = 0; i < 6; ++i)
+        if (fleet.Controllers()[i].fault == "ok")
+            ini += Section(int(n++), names[i].c_str(), fleet.Controllers()[i].ip, "", int(i), 1);
+    WriteIni(ini);
+    const CliResult r = Exec({"read", "--all"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out);
+}
+
+TEST_F(Cli, CtrlCEndsReadAllAtOnceKeepingWhatWasRead) {
+    const std::string document = "{\"mqtt\": {\"host\": \"broker\"}}";
+    SimFleet fleet({"--fleet", "3", "--silent", "1"}, document);
+    ASSERT_EQ(fleet.Controllers().size(), 3u);
+    // The silent controller last: the good lines come out while it holds the run.
+    std::string ini;
+    int n = 0;
+    for (const auto& c : fleet.Controllers()) {
+        if (c.fault != "ok") continue;
+        ini += Section(n, ("Дом " + std::to_string(n + 1)).c_str(), c.ip, "", n, 1);
+        ++n;
+    }
+    for (const auto& c : fleet.Controllers())
+        if (c.fault == "silent") ini += Section(n++, "Тишина", c.ip, "", 9, 1);
+    ASSERT_EQ(n, 3);
+    WriteIni(ini);
+
+    std::string files[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "Дом " + std::to_string(i + 1);
+        EXPECT_EQ(Exec({"read", name}).status, 0);
+        files[i] = TempDir::ReadFile(NativeFolderOf(name.c_str()) + "/mqtt.json");
+    }
+    std::filesystem::remove_all(DataDir() + "/Objects");
+
+    CliProcess cli(DataHome(), {"read", "--all"});
+    EXPECT_EQ(cli.ReadLine(), "Дом 1: Успешно прочитано\n");
+    EXPECT_EQ(cli.ReadLine(), "Дом 2: Успешно прочитано\n");
+    cli.Signal(SIGINT);
+    const CliResult r = cli.Wait();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    // Cancelled, not timed out: the silent controller would take the 30 s stall.
+    EXPECT_EQ(r.err, "Тишина: отменено\nОтменено. Прочитано 2 из 3, ошибок: 0, не выполнено: 1\n");
+    EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Дом 1") + "/mqtt.json"), files[0]);
+    EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Дом 2") + "/mqtt.json"), files[1]);
+    const std::string silent = NativeFolderOf("Тишина");
+    EXPECT_TRUE(!std::filesystem::exists(silent) || std::filesystem::is_empty(silent))
+        << "nothing half-written";
 }
 
 TEST_F(Cli, CheckSummarisesOrPointsAtTheFault) {
@@ -413,7 +576,7 @@ TEST_F(Cli, DiffFailsWithTheReadCommandsMessages) {
         EXPECT_EQ(diff.status, 1) << name;
         EXPECT_EQ(diff.out, "") << name;
         EXPECT_NE(diff.err, "") << name;
-        EXPECT_EQ(diff.err, read.err) << name;
+        EXPECT_EQ(WithoutTimes(diff.err), WithoutTimes(read.err)) << name;
     }
     std::filesystem::remove(NativeFolderOf("Выключен") + "/mqtt.json");
     const CliResult r = Exec({"diff", "Выключен"});

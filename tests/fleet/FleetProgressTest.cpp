@@ -5,6 +5,7 @@
 #include "fleet/FleetProgress.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT.h"
+#include "storage/TFastIniFile.h"
 
 namespace {
 
@@ -97,6 +98,16 @@ TEST(FleetProgress, Durations) {
 TEST(FleetProgress, ConnectionCapStaysWithinOneToSixtyFour) {
     const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {8, 8}, {64, 64}, {65, 64}, {100000, 64}};
     for (auto [configured, cap] : cases) EXPECT_EQ(FleetConnectionCap(configured), cap) << configured;
+
+    // The settings file's key, as the window and zoren-cli both read it.
+    EXPECT_EQ(FleetConnectionsSetting(nullptr), kFleetDefaultConnections);
+    TFastIniFile ini("unused.ini", true);
+    ini.WriteString("Other", "MaxConnections", "3");
+    EXPECT_EQ(FleetConnectionsSetting(&ini), kFleetDefaultConnections) << "only section Fleet counts";
+    for (auto [text, cap] : {std::pair<const char*, int>{"3", 3}, {"0", 1}, {"500", 64}}) {
+        ini.WriteString("Fleet", "MaxConnections", text);
+        EXPECT_EQ(FleetConnectionsSetting(&ini), cap) << text;
+    }
 }
 
 }  // namespace
