@@ -1,8 +1,10 @@
 #include "cli/CliSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "exchange/ConfigExchange.h"
 #include "fleet/FleetProgress.h"
 #include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
@@ -24,6 +26,24 @@ void Write(std::FILE* to, std::string_view text1251) {
 void Out(std::string_view text1251) { Write(stdout, text1251); }
 void Err(std::string_view text1251) { Write(stderr, text1251); }
 void OutBytes(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right) {
+    // 1251 text: one byte a character, so byte counts are widths.
+    std::vector<std::size_t> width(right.size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size() && c < width.size(); ++c)
+            width[c] = std::max(width[c], row[c].size());
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size() && c < width.size(); ++c) {
+            if (c > 0) line += "  ";
+            const std::string pad(width[c] - row[c].size(), ' ');
+            line += right[c] ? pad + row[c] : row[c] + pad;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        Out(line);
+    }
+}
 
 int UsageError(std::string_view command, std::string_view problem1251) {
     Err("zoren-cli: " + std::string(problem1251));
@@ -59,6 +79,13 @@ ZOREN_OBJECT* FindController(const ZOREN_OBJECT_LIST& list, std::string_view nam
     ZOREN_OBJECT* found = FindNameHolder(list, name);
     if (!found) Err(std::string("Нет контроллера: "_w) + name);
     return found;
+}
+
+bool HasControllerFolder(const ZOREN_OBJECT& controller) {
+    std::string error;
+    if (CheckConfigurationFolder(controller, error)) return true;
+    Err(error);
+    return false;
 }
 
 bool ReadInputFile(const std::string& file, std::string& bytes) {

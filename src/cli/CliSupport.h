@@ -21,6 +21,9 @@ void Out(std::string_view text1251);
 void Err(std::string_view text1251);
 // Writes bytes to standard output as they are.
 void OutBytes(std::string_view bytes);
+// Rows of 1251 cells as aligned columns two blanks apart, each column padded
+// on the left where right[column] is set; trailing blanks cut.
+void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right);
 // "zoren-cli: <problem>" and the hint to --help on standard error; returns kUsage.
 int UsageError(std::string_view command, std::string_view problem1251);
 // Whether the arguments ask for the command's help.
@@ -36,6 +39,10 @@ bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections = nullptr);
 // The controller a command-line name (UTF-8) stands for, by the register's
 // name rule; null after "Нет контроллера: <name>" on standard error.
 ZOREN_OBJECT* FindController(const ZOREN_OBJECT_LIST& list, std::string_view nameUtf8);
+
+// Whether the controller has a working folder (one never confirmed in the
+// editor has none); false after "Не задана папка контроллера: <name>" on standard error.
+bool HasControllerFolder(const ZOREN_OBJECT& controller);
 
 // Reads a whole file (1251 path); false after "Нет файла: <file>" or
 // "<file>: <system text>" on standard error.
@@ -58,3 +65,5 @@ int WriteCommand(const cli::Args& args);
 int CheckCommand(const cli::Args& args);
 int ExportCommand(const cli::Args& args);
 int ImportCommand(const cli::Args& args);
+int DiffCommand(const cli::Args& args);
+int HistoryCommand(const cli::Args& args);

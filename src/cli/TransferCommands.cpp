@@ -7,6 +7,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Interrupt.h"
 #include "exchange/ConfigExchange.h"
+#include "exchange/ConfigFetch.h"
 #include "fleet/FleetProgress.h"
 #include "fleet/FleetRun.h"
 #include "platform/Cp1251.h"
@@ -16,25 +17,10 @@
 
 namespace {
 
-void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
-    if (controller.Login.empty()) return;  // a password alone is never sent
-    client.Login = controller.Login;
-    client.Password = controller.Password;
-}
-
-// A controller never confirmed in the editor has no folder; its mqtt.json would land in "/".
-bool HasFolder(const ZOREN_OBJECT& controller) {
-    if (!controller.Path.empty()) return true;
-    cli::Err(std::string("Не задана папка контроллера: "_w) + controller.Name);
-    return false;
-}
-
 // One read as the context menu's command does it.
 bool ReadOne(const ZOREN_OBJECT& controller) {
-    if (!HasFolder(controller)) return false;
-    THttpClient client;
-    SetCredentials(client, controller);
-    const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
+    if (!cli::HasControllerFolder(controller)) return false;
+    const THttpResult reply = FetchConfiguration(controller);
     if (!reply) {
         cli::Err(reply.error);
         return false;
@@ -61,9 +47,7 @@ int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
     std::vector<ZOREN_OBJECT> sent;
     std::vector<std::size_t> rowOf;
     for (std::size_t row = 0; row < controllers.size(); ++row) {
-        if (controllers[row].Path.empty()) {
-            TFleetOutcome outcome;
-            outcome.error = std::string("не задана папка контроллера"_w);
+        if (TFleetOutcome outcome; !CheckConfigurationFolder(controllers[row], outcome.error)) {
             progress.Finished(row, std::move(outcome));
             continue;
         }
@@ -179,14 +163,14 @@ int WriteCommand(const cli::Args& args) {
     const ZOREN_OBJECT* controller = cli::FindController(list, name);
     if (!controller) return cli::kFailure;
     if (!haveFile) {
-        if (!HasFolder(*controller)) return cli::kFailure;
+        if (!cli::HasControllerFolder(*controller)) return cli::kFailure;
         fs1251::CreateDirs(controller->Path);
         file = ConfigurationFile(controller->Path);
     }
     std::string document;
     if (!cli::ReadInputFile(file, document)) return cli::kFailure;
     THttpClient client;
-    SetCredentials(client, *controller);
+    SetControllerCredentials(client, *controller);
     const THttpResult reply = client.Put(ConfigurationUrl(controller->Ip), document);
     if (!reply) {
         cli::Err(reply.error);

@@ -21,8 +21,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"list", ListCommand},   {"read", ReadCommand},     {"write", WriteCommand},
-    {"check", CheckCommand}, {"export", ExportCommand}, {"import", ImportCommand},
+    {"list", ListCommand},   {"read", ReadCommand},       {"write", WriteCommand},
+    {"check", CheckCommand}, {"export", ExportCommand},   {"import", ImportCommand},
+    {"diff", DiffCommand},   {"history", HistoryCommand},
 };
 
 int Version() {

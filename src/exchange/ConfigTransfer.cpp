@@ -6,6 +6,7 @@
 
 #include "dialogs/MessageDialogs.h"
 #include "exchange/ConfigExchange.h"
+#include "exchange/ConfigFetch.h"
 #include "platform/Cp1251.h"
 #include "platform/ExchangeRepaint.h"
 #include "platform/FileSystem.h"
@@ -14,18 +15,12 @@
 
 namespace {
 
-void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
-    if (controller.Login.empty()) return;  // a password alone is never sent
-    client.Login = controller.Login;
-    client.Password = controller.Password;
-}
-
 // One request with the controller's credentials; the windows are repainted
 // during it, and only during it: the messages after it must take input.
 template <typename Request>
 THttpResult Exchange(const ZOREN_OBJECT& controller, Request request) {
     THttpClient client;
-    SetCredentials(client, controller);
+    SetControllerCredentials(client, controller);
     TExchangeRepaint repaint(client);
     return request(client);
 }
@@ -35,10 +30,10 @@ std::string FileErrorText(const std::string& file, const std::string& error) { r
 
 }  // namespace
 
-THttpResult FetchConfiguration(const ZOREN_OBJECT& controller) {
-    return Exchange(controller, [&](THttpClient& client) {
-        return client.Post(ConfigurationUrl(controller.Ip), std::string());
-    });
+THttpResult FetchConfigurationPainted(const ZOREN_OBJECT& controller) {
+    THttpClient client;
+    TExchangeRepaint repaint(client);
+    return FetchConfiguration(client, controller);
 }
 
 void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
@@ -47,7 +42,7 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
         ShowErrorMessage(owner, error, "Ошибка"_w);
         return;
     }
-    const THttpResult reply = FetchConfiguration(controller);
+    const THttpResult reply = FetchConfigurationPainted(controller);
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;

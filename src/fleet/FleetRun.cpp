@@ -33,12 +33,7 @@ TFleetRun::TFleetRun(TFleetMode mode, std::vector<ZOREN_OBJECT> controllers, int
         outcome.error = reply.result.error;
         outcome.bytes = reply.result.body.size();
         outcome.seconds = reply.seconds;
-        if (outcome.verdict == TFleetVerdict::Success && mode_ == TFleetMode::Read &&
-            controllers_[row].Path.empty()) {
-            // A record never confirmed in the editor has no folder: "/mqtt.json" is no place for it.
-            outcome.verdict = TFleetVerdict::Failed;
-            outcome.error = std::string("Нет папки контроллера"_w);
-        } else if (outcome.verdict == TFleetVerdict::Success && mode_ == TFleetMode::Read) {
+        if (outcome.verdict == TFleetVerdict::Success && mode_ == TFleetMode::Read) {
             // Stored here, on the worker, so that a slow disk never stalls the window.
             std::string error;
             if (!StoreReceivedConfiguration(controllers_[row], reply.result.body, error)) {

@@ -108,15 +108,24 @@ std::string HistorySourceText(THistorySource source, bool accepted) {
     return {};
 }
 
-std::string FormatUtcTime(long long timeMs) {
+namespace {
+std::string FormatTime(long long timeMs, bool local) {
     const std::time_t seconds = std::time_t(timeMs / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, int(timeMs % 1000));
+    std::tm parts{};
+    if (local)
+        localtime_r(&seconds, &parts);
+    else
+        gmtime_r(&seconds, &parts);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  int(timeMs % 1000));
     return buf;
 }
+}  // namespace
+
+std::string FormatUtcTime(long long timeMs) { return FormatTime(timeMs, false); }
+std::string FormatLocalTime(long long timeMs) { return FormatTime(timeMs, true); }
 
 TConfigHistory::TConfigHistory(std::string controllerFolder) : folder_(HistoryFolder(controllerFolder)) {}
 

@@ -28,6 +28,8 @@ std::string HistoryFolder(std::string_view controllerFolder);
 std::string HistorySourceText(THistorySource source, bool accepted);
 // "YYYY-MM-DD hh:mm:ss.mmm" of UTC milliseconds.
 std::string FormatUtcTime(long long timeMs);
+// The same in the system's local time zone.
+std::string FormatLocalTime(long long timeMs);
 
 class TConfigHistory {
 public:

@@ -9,6 +9,7 @@
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "exchange/ConfigExchange.h"
+#include "exchange/ConfigFetch.h"
 #include "exchange/ConfigTransfer.h"
 #include "history/HistoryRecording.h"
 #include "history/TFormDiff.h"
@@ -36,7 +37,7 @@ void CompareWithController(QWidget* owner, const ZOREN_OBJECT& controller) {
         ShowErrorMessage(owner, file + ": " + error, "Ошибка"_w);
         return;
     }
-    THttpResult reply = FetchConfiguration(controller);
+    THttpResult reply = FetchConfigurationPainted(controller);
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;

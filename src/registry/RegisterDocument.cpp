@@ -7,8 +7,6 @@
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 
-namespace {
-
 void AppendJsonString(std::string& out, std::string_view text1251) {
     out += '"';
     for (const char c : Cp1251ToUtf8(text1251)) {
@@ -46,6 +44,8 @@ void AppendJsonString(std::string& out, std::string_view text1251) {
     }
     out += '"';
 }
+
+namespace {
 
 void AppendMember(std::string& out, std::string_view key, std::string_view text1251, bool last = false) {
     out += "      \"";

@@ -13,6 +13,9 @@
 
 class ZOREN_OBJECT_LIST;
 
+// Appends 1251 text as a JSON string in UTF-8, quoted and escaped.
+void AppendJsonString(std::string& out, std::string_view text1251);
+
 // The document of the whole list, in register order, ending in a line feed.
 // Texts are turned from 1251 into UTF-8; "Login" and "Password" are written
 // only when withCredentials is set.

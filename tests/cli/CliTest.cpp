@@ -60,7 +60,7 @@ class Cli : public ::testing::Test, protected Home {};
 TEST_F(Cli, HelpListsEveryCommandAndVersionComesFromTheVersionRecord) {
     const CliResult help = Exec({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"list", "read", "write", "check", "export", "import"}) {
+    for (const char* command : {"list", "read", "write", "check", "export", "import", "diff", "history"}) {
         EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
         const CliResult one = Exec({command, "--help"});
         EXPECT_EQ(one.status, 0) << command;
@@ -254,7 +254,8 @@ TEST_F(Cli, ReadAllReadsTheDistrictAtOnceWithTheSingleReadsTexts) {
         err += names[i] + ": " + single.err;
     }
     ASSERT_EQ(faulty, 2);
-    err += "Без папки: не задана папка контроллера\n";
+    err += "Без папки: Не задан каталог контроллера \"Без папки\".\n"
+           "Откройте его командой \"Изменить ...\" и нажмите OK.\n";
     const std::string objects = DataDir() + "/Objects";
     ASSERT_EQ(ConfigurationsUnder(objects).size(), 4u) << "a failed single read leaves nothing";
 
@@ -500,6 +501,154 @@ TEST_F(Cli, ALockHeldElsewhereRefusesImportWhileReadingGoesOn) {
     r = Exec({"import", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Ini().find(W("Новый")), std::string::npos);
+}
+
+// A document of the controller's, 1251 text as it stores it.
+std::string ControllerDocument() {
+    return W(
+        "{\n"
+        "  \"mqtt\": {\n"
+        "    \"host\": \"broker\",\n"
+        "    \"port\": 1883,\n"
+        "    \"client\": \"Дом 1\",\n"
+        "    \"user\": \"zoren\",\n"
+        "    \"keepalive\": 60\n"
+        "  },\n"
+        "  \"buildings\": []\n"
+        "}\n");
+}
+
+TEST_F(Cli, DiffShowsWhatAWriteWouldChangeAndChangesNothing) {
+    TempDir simDir;
+    const std::string docPath = simDir / "mqtt.json";
+    TempDir::WriteFile(docPath, ControllerDocument());
+    SimProcess sim({"--port", "0", "--document", docPath, "--login", "admin", "--password", "пароль"});
+    ASSERT_GT(sim.Port(), 0);
+    WriteIni(Section(0, "Дом 1", sim.HostPort(), "", 1, 1, "admin", W("пароль")));
+    const std::string folder = NativeFolderOf("Дом 1"), file = folder + "/mqtt.json";
+    std::filesystem::create_directories(folder);
+
+    TempDir::WriteFile(file, ControllerDocument());
+    CliResult r = Exec({"diff", "дом 1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+
+    std::string local = ControllerDocument();
+    local.replace(local.find(W("Дом 1")), W("Дом 1").size(), W("Склад"));
+    TempDir::WriteFile(file, local);
+    r = Exec({"diff", "Дом 1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "--- Дом 1: http://" + sim.HostPort() +
+                         "/configuration\n"
+                         "+++ " +
+                         file +
+                         "\n"
+                         "@@ -2,7 +2,7 @@\n"
+                         "   \"mqtt\": {\n"
+                         "     \"host\": \"broker\",\n"
+                         "     \"port\": 1883,\n"
+                         "-    \"client\": \"Дом 1\",\n"
+                         "+    \"client\": \"Склад\",\n"
+                         "     \"user\": \"zoren\",\n"
+                         "     \"keepalive\": 60\n"
+                         "   },\n");
+    // Neither the file nor the history is touched.
+    EXPECT_EQ(TempDir::ReadFile(file), local);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/history"));
+    EXPECT_EQ(TempDir::ReadFile(docPath), ControllerDocument());
+}
+
+TEST_F(Cli, DiffFailsWithTheReadCommandsMessages) {
+    TempDir simDir;
+    const std::string docPath = simDir / "mqtt.json";
+    TempDir::WriteFile(docPath, ControllerDocument());
+    SimProcess sim({"--port", "0", "--document", docPath, "--login", "admin", "--password", "пароль"});
+    ASSERT_GT(sim.Port(), 0);
+    WriteIni(Section(0, "Чужой пароль", sim.HostPort(), "", 1, 1, "admin", "wrong") +
+             Section(1, "Выключен", "127.0.0.1:1", "", 2, 2));
+    for (const char* name : {"Чужой пароль", "Выключен"}) {
+        const std::string folder = NativeFolderOf(name);
+        std::filesystem::create_directories(folder);
+        TempDir::WriteFile(folder + "/mqtt.json", "{}");
+        const CliResult diff = Exec({"diff", name});
+        const CliResult read = Exec({"read", name});
+        EXPECT_EQ(diff.status, 1) << name;
+        EXPECT_EQ(diff.out, "") << name;
+        EXPECT_NE(diff.err, "") << name;
+        EXPECT_EQ(WithoutTimes(diff.err), WithoutTimes(read.err)) << name;
+    }
+    std::filesystem::remove(NativeFolderOf("Выключен") + "/mqtt.json");
+    const CliResult r = Exec({"diff", "Выключен"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Нет файла: " + NativeFolderOf("Выключен") + "/mqtt.json\n");
+}
+
+TEST_F(Cli, HistoryListsTheReadsAndWritesNewestFirst) {
+    TempDir simDir;
+    const std::string docPath = simDir / "mqtt.json";
+    TempDir::WriteFile(docPath, ControllerDocument());
+    SimProcess sim({"--port", "0", "--document", docPath});
+    ASSERT_GT(sim.Port(), 0);
+    WriteIni(Section(0, "Дом 1", sim.HostPort(), "", 1, 1));
+    const std::string file = NativeFolderOf("Дом 1") + "/mqtt.json";
+
+    CliResult r = Exec({"history", "Дом 1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Версий нет: " + NativeFolderOf("Дом 1") + "/history\n");
+
+    ASSERT_EQ(Exec({"read", "Дом 1"}).status, 0);
+    TempDir::WriteFile(file, "{\"mqtt\": tru}");
+    ASSERT_EQ(Exec({"write", "Дом 1"}).status, 1);
+    TempDir::WriteFile(file, "{}");
+    ASSERT_EQ(Exec({"write", "Дом 1"}).status, 0);
+
+    r = Exec({"history", "Дом 1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Times vary; everything else is byte for byte.
+    const std::string shown =
+        std::regex_replace(r.out, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}"), "T");
+    EXPECT_EQ(shown,
+              "Время                    Что сделано                     Размер, байт  Ответ контроллера\n"
+              "T  Записана в контроллер                      2  configuration is correct\n"
+              "T  Записана, контроллер не принял            13  configuration error: bad value at pos 9\n"
+              "T  Прочитана из контроллера                 " +
+                  std::to_string(ControllerDocument().size()) + "\n");
+
+    // The table's time is local; the JSON gives both. A zone five hours east of UTC tells them apart.
+    ::setenv("TZ", "<+05>-5", 1);
+    r = Exec({"history", "Дом 1", "--json"});
+    ::unsetenv("TZ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex("\"Time\": \"[-0-9]+ (\\d\\d):[^\"]*\", \"TimeUtc\": \"[-0-9]+ (\\d\\d):")))
+        << r.out;
+    EXPECT_EQ((std::stoi(m[2]) + 5) % 24, std::stoi(m[1]));
+    EXPECT_NE(r.out.find("\"Source\": \"write\", \"Text\": \"Записана в контроллер\", \"Size\": 2, "
+                         "\"Accepted\": true, \"Reply\": \"configuration is correct\\r\\n\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"Source\": \"read\""), std::string::npos);
+    EXPECT_EQ(r.out.find("\"Source\": \"read\""), r.out.rfind("\"Source\"")) << "oldest last";
+}
+
+TEST_F(Cli, DiffAndHistoryNeedOneName) {
+    WriteIni(Section(0, "Дом 1", "10.0.0.1", "", 1, 1));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"diff"},
+                                               {"diff", "Дом 1", "Дом 2"},
+                                               {"diff", "Дом 1", "--json"},
+                                               {"history"},
+                                               {"history", "--all"}}) {
+        const CliResult r = Exec(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "");
+    }
+    const CliResult r = Exec({"history", "Нет такого"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Нет контроллера: Нет такого\n");
 }
 
 }  // namespace
