@@ -40,6 +40,8 @@ TEST(FleetEngine, EachRequestGoesOutAsTheSingleReadSendsIt) {
 
     auto seen = s.Requests();
     ASSERT_EQ(seen.size(), 4u);
+    // The engine's two requests run at once and may arrive in either order: pair them by credentials.
+    if (seen[2].Has("Authorization")) std::swap(seen[2], seen[3]);
     for (std::size_t i = 0; i < 2; ++i) {
         const SeenRequest& single = seen[i];
         const SeenRequest& fleet = seen[i + 2];

@@ -35,16 +35,19 @@ struct Connection {
     bool slow = false;
 };
 
-int Listen(int port, int& bound) {
+// A refusing controller's port is bound but never listened on: connections to it are
+// refused, and no other program can take the port while the district runs.
+int Listen(int port, int& bound, bool refusing) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (!refusing) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 512) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (!refusing && ::listen(fd, 512) != 0)) {
         ::close(fd);
         return -1;
     }
@@ -121,7 +124,7 @@ bool FleetSimulator::Start(std::string& error) {
     for (std::size_t i = 0; i < controllers_.size(); ++i) {
         FleetController& c = controllers_[i];
         const int wanted = options_.basePort == 0 ? 0 : options_.basePort + static_cast<int>(i);
-        int fd = Listen(wanted, c.port);
+        int fd = Listen(wanted, c.port, c.fault == TSimFault::Refused);
         if (fd < 0) {
             error = "cannot listen on 127.0.0.1:" + std::to_string(wanted);
             for (int l : listeners_)
@@ -135,10 +138,7 @@ bool FleetSimulator::Start(std::string& error) {
                          : doc.substr(0, brace + 1) +
                                "\n  \"simulator\": { \"controller\": " + std::to_string(i + 1) +
                                ", \"port\": " + std::to_string(c.port) + " }," + doc.substr(brace + 1);
-        if (c.fault == TSimFault::Refused) {
-            ::close(fd);  // the port stays known but nothing listens on it
-            fd = -1;
-        } else {
+        if (c.fault != TSimFault::Refused) {
             ev.events = EPOLLIN;
             ev.data.u64 = i;
             ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
