@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <regex>
 
 #include "dialogs/TFOkDialog.h"
 #include "dialogs/TMessageForm.h"
@@ -304,7 +305,11 @@ TEST_F(HistoryWindows, CompareWithTheControllerReadsIntoMemoryOnly) {
     ASSERT_EQ(compare.Messages().size(), 1u);
     ASSERT_EQ(read.Messages().size(), 1u);
     EXPECT_EQ(compare.Messages()[0].caption, "Ошибка"_w);
-    EXPECT_EQ(compare.Messages()[0].text, read.Messages()[0].text);
+    // The library's own words name the milliseconds the attempt took, which differ between two tries.
+    auto timeless = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after # ms");
+    };
+    EXPECT_EQ(timeless(compare.Messages()[0].text), timeless(read.Messages()[0].text));
 }
 
 TEST_F(HistoryWindows, CommandsSitInTheServiceMenuAndAfterTheContextMenusSeparator) {
