@@ -19,8 +19,8 @@ run_asan() {
   if [ ! -f build-asan/build.ninja ]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOREN_SANITIZE=ON >/dev/null
   fi
-  # The tests only: the program itself is run under the sanitizers by none of them.
-  cmake --build build-asan -j "$jobs" --target zoren_core_tests zoren_net_tests zoren_gui_tests zoren-sim
+  # The test programs and the programs they start (zoren-mqtt, zoren-cli, zoren-sim), not the benchmarks.
+  cmake --build build-asan -j "$jobs" --target zoren_tests
   # halt_on_error: the first report fails the test; leaks are reports too. The
   # window tests run offscreen and need no leak suppressions.
   QT_QPA_PLATFORM=offscreen \
