@@ -64,11 +64,6 @@ inline std::int64_t FindQuoteOrBackslash(const char* d, std::int64_t p, std::int
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the eight-digit reads assume little-endian");
 
-// Whether eight bytes (read little-endian) are all decimal digits.
-inline bool IsEightDigits(std::uint64_t v) {
-    return (((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL) == 0;
-}
-
 // The value of eight decimal digits, the first byte the most significant.
 inline std::uint64_t EightDigitsValue(std::uint64_t v) {
     v -= 0x3030303030303030ULL;
@@ -101,6 +96,28 @@ inline bool ExtendedQuotient(std::uint64_t mantissa, int exp10, double& out) {
 }
 
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Takes the run of up to eight digits at q into the mantissa in one step, when
+// eight bytes can be read and the run keeps the mantissa within 19 significant
+// digits; returns how many digits it took (8: there may be more).
+inline int TakeDigits(const char*& q, const char* end, std::uint64_t& mantissa, int& significant) {
+    static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (end - q < 8) return 0;
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    // High bit of each byte that is no digit; bytes after the first of them may be wrong.
+    const std::uint64_t notDigit = ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+    const int k = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) >> 3;
+    if (k == 0 || significant + k > 19) return 0;
+    // The k digits moved to the low end of the number, '0' bytes before them.
+    const std::uint64_t digits = k == 8 ? v : (v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k));
+    const bool wasZero = mantissa == 0;
+    mantissa = mantissa * kScale[k] + EightDigitsValue(digits);
+    if (!wasZero) significant += k;
+    else for (std::uint64_t e = mantissa; e != 0; e /= 10) ++significant;
+    q += k;
+    return k;
+}
 
 constexpr bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
@@ -228,7 +245,10 @@ struct TJSONValue::Loader {
     // The string's bytes, copied into the arena with a NUL after them.
     std::string_view GetString();
     std::string_view CopyToArena(std::string_view bytes);
-    std::string_view IndexName(std::uint32_t index);
+    std::string_view IndexName(std::uint32_t index) {
+        return index < indexNames.size() ? indexNames[index] : MakeIndexName(index);
+    }
+    std::string_view MakeIndexName(std::uint32_t index);
     double GetNumber();
     double ConvertNumber(std::string_view text, std::int64_t end);
     bool GetBoolean();
@@ -312,7 +332,15 @@ void TJSONValue::KeepChildren(TJSONValue& node, std::size_t first, Loader& loade
     const std::size_t n = loader.pending.size() - first;
     if (n == 0) return;
     auto** kids = static_cast<TJSONValue**>(loader.arena.Allocate(n * sizeof(TJSONValue*)));
-    std::memcpy(kids, loader.pending.data() + first, n * sizeof(TJSONValue*));
+    TJSONValue* const* from = loader.pending.data() + first;
+    // Most containers are small; a call to memcpy costs more than the copy.
+    switch (n) {
+        case 4: kids[3] = from[3]; [[fallthrough]];
+        case 3: kids[2] = from[2]; [[fallthrough]];
+        case 2: kids[1] = from[1]; [[fallthrough]];
+        case 1: kids[0] = from[0]; break;
+        default: std::memcpy(kids, from, n * sizeof(TJSONValue*));
+    }
     node.Kids = kids;
     node.KidCount = static_cast<std::uint32_t>(n);
     loader.pending.resize(first);
@@ -325,7 +353,7 @@ std::string_view TJSONValue::Loader::CopyToArena(std::string_view bytes) {
     return {p, bytes.size()};
 }
 
-std::string_view TJSONValue::Loader::IndexName(std::uint32_t index) {
+std::string_view TJSONValue::Loader::MakeIndexName(std::uint32_t index) {
     while (indexNames.size() <= index) {
         char digits[16];
         const auto r = std::to_chars(digits, digits + sizeof digits, indexNames.size());
@@ -446,6 +474,10 @@ double TJSONValue::Loader::GetNumber() {
         int significant = 0;
         int exp10 = 0;
         int mantissaDigits = 0;
+        for (int k = 8; k == 8;) {
+            k = TakeDigits(q, end, mantissa, significant);
+            mantissaDigits += k;
+        }
         while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
             if (significant < 19) {
                 mantissa = mantissa * 10 + std::uint64_t(*q - '0');
@@ -459,19 +491,10 @@ double TJSONValue::Loader::GetNumber() {
         }
         if (q < end && *q == '.') {
             ++q;
-            // Eight fraction digits at a time while they fit into the 19 kept digits.
-            while (significant <= 11 && end - q >= 8) {
-                std::uint64_t chunk;
-                std::memcpy(&chunk, q, 8);
-                if (!IsEightDigits(chunk)) break;
-                const std::uint64_t eight = EightDigitsValue(chunk);
-                const bool wasZero = mantissa == 0;
-                mantissa = mantissa * 100000000u + eight;
-                if (!wasZero) significant += 8;
-                else for (std::uint64_t e = eight; e != 0; e /= 10) ++significant;
-                exp10 -= 8;
-                q += 8;
-                mantissaDigits += 8;
+            for (int k = 8; k == 8;) {
+                k = TakeDigits(q, end, mantissa, significant);
+                mantissaDigits += k;
+                exp10 -= k;
             }
             while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
                 if (significant < 19) {
