@@ -1,6 +1,6 @@
 // Start-up benchmark: time from process start to the first paint of the main window, for the
 // program and for the minimal Qt window, each started RUNS times (alternating, spaced) in a
-// fresh data folder: once empty, once with a register of 500 controllers. Needs a display.
+// fresh data folder: empty, with a register of 500 and of 10,000 controllers. Needs a display.
 //
 //   zoren_bench_startup --ours build/zoren-mqtt --peer build/bench/ui/zoren_bench_minimal_window
 //                       [--runs 20] [--gap-ms 300] [--verbose]
@@ -155,8 +155,10 @@ int main(int argc, char* argv[]) {
         const char* name;
         int registerSize;
     };
-    const Case cases[] = {{"startup-empty-register", 0}, {"startup-500-controllers", 500}};
+    const Case cases[] = {
+        {"startup-empty-register", 0}, {"startup-500-controllers", 500}, {"startup-10000-controllers", 10000}};
     int failures = 0;
+    double emptyWall = 0, emptyCpu = 0;
     for (const Case& c : cases) {
         const std::vector<std::string> ourCommand{ours};
         const std::vector<std::string> peerCommand{peer, "--rows", std::to_string(c.registerSize)};
@@ -184,12 +186,20 @@ int main(int argc, char* argv[]) {
             }
         }
         const double a = Median(ourTimes), b = Median(peerTimes);
+        if (c.registerSize == 0) emptyWall = a, emptyCpu = Median(ourCpu);
         std::printf("%s | ours %.1f ms | qt-minimal-window %.1f ms | ratio %.2f\n", c.name, a, b,
                     b > 0 ? a / b : 0.0);
         // CPU time is steadier than wall time on a busy machine.
         const double ac = Median(ourCpu), bc = Median(peerCpu);
         std::printf("%s-cpu | ours %.1f ms | qt-minimal-window %.1f ms | ratio %.2f\n", c.name, ac, bc,
                     bc > 0 ? ac / bc : 0.0);
+        // A large register is measured against the program's own empty start.
+        if (c.registerSize > 500 && emptyWall > 0) {
+            std::printf("%s | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, a, emptyWall,
+                        a / emptyWall);
+            std::printf("%s-cpu | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, ac,
+                        emptyCpu, emptyCpu > 0 ? ac / emptyCpu : 0.0);
+        }
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

@@ -15,7 +15,7 @@ public:
     TJSONArena& operator=(const TJSONArena&) = delete;
     ~TJSONArena();
 
-    // Aligned for the nodes and pointer arrays of a load.
+    // 8-aligned, for the nodes, pointer arrays and texts of a load.
     void* Allocate(std::size_t size) {
         char* p =
             reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(cur_) + kAlign - 1) & ~(kAlign - 1));
@@ -26,14 +26,6 @@ public:
         cur_ = p + size;
         return p;
     }
-    // Unaligned, for the bytes of names and texts.
-    char* AllocateBytes(std::size_t size) {
-        if (static_cast<std::size_t>(end_ - cur_) < size) Grow(size);
-        char* p = cur_;
-        cur_ += size;
-        return p;
-    }
-
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
 private:

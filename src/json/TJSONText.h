@@ -3,6 +3,10 @@
 // text assigned by a caller is copied and owned. It reads like a constant
 // std::string: it converts to std::string and std::string_view, compares with
 // any text, and is always terminated by a NUL byte (c_str).
+//
+// One pointer wide, so that a node stays small: it points at the first byte,
+// the four bytes before it hold the length, and its two low bits (the bytes
+// are 4-aligned) say whether the text is owned and whether it is counted.
 #pragma once
 
 #include <atomic>
@@ -31,33 +35,33 @@ public:
             return *this;
         }
         // s may point into the text being replaced: copy first.
-        TJSONText copy(s);
+        const std::uintptr_t copy = MakeOwned(s);
         Release();
-        data_ = copy.data_;
-        size_ = copy.size_;
-        owned_ = true;
-        copy.owned_ = false;
-        if (counted_) CountOwned(1);
+        bits_ = copy | kOwned | (bits_ & kCounted);
+        if (bits_ & kCounted) CountOwned(1);
         return *this;
     }
     void clear() noexcept {
         Release();
-        data_ = "";
-        size_ = 0;
+        bits_ = EmptyBits() | (bits_ & kCounted);
     }
 
-    const char* data() const noexcept { return data_; }
-    const char* c_str() const noexcept { return data_; }
-    std::size_t size() const noexcept { return size_; }
-    std::size_t length() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
-    const char* begin() const noexcept { return data_; }
-    const char* end() const noexcept { return data_ + size_; }
-    char operator[](std::size_t i) const noexcept { return data_[i]; }
-    char front() const noexcept { return data_[0]; }
-    char back() const noexcept { return data_[size_ - 1]; }
-    std::string_view view() const noexcept { return {data_, size_}; }
-    std::string str() const { return std::string(data_, size_); }
+    const char* data() const noexcept { return reinterpret_cast<const char*>(bits_ & ~kTags); }
+    const char* c_str() const noexcept { return data(); }
+    std::size_t size() const noexcept {
+        std::uint32_t n;
+        std::memcpy(&n, data() - 4, 4);
+        return n;
+    }
+    std::size_t length() const noexcept { return size(); }
+    bool empty() const noexcept { return size() == 0; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
+    char operator[](std::size_t i) const noexcept { return data()[i]; }
+    char front() const noexcept { return data()[0]; }
+    char back() const noexcept { return data()[size() - 1]; }
+    std::string_view view() const noexcept { return {data(), size()}; }
+    std::string str() const { return std::string(view()); }
     operator std::string_view() const noexcept { return view(); }
     operator std::string() const { return str(); }
     std::size_t find(std::string_view s, std::size_t pos = 0) const noexcept { return view().find(s, pos); }
@@ -98,37 +102,47 @@ public:
 private:
     friend class TJSONValue;
 
-    // A view of bytes the caller keeps alive, followed by a NUL byte.
-    void SetView(const char* data, std::uint32_t size) noexcept {
+    static constexpr std::uintptr_t kOwned = 1, kCounted = 2, kTags = 3;
+    // Length, bytes and NUL of the empty text.
+    alignas(4) static constexpr char kEmpty[8] = {};
+    static std::uintptr_t EmptyBits() noexcept { return reinterpret_cast<std::uintptr_t>(kEmpty + 4); }
+
+    // Space for a text of n bytes laid out as Layout describes; the result is 4-aligned.
+    static constexpr std::size_t Footprint(std::size_t n) noexcept { return 4 + n + 1; }
+    // Writes length, bytes and NUL at p (4-aligned) and returns the address of the first byte.
+    static char* Layout(char* p, std::string_view s) noexcept {
+        const auto n = static_cast<std::uint32_t>(s.size());
+        std::memcpy(p, &n, 4);
+        std::memcpy(p + 4, s.data(), s.size());
+        p[4 + s.size()] = '\0';
+        return p + 4;
+    }
+
+    // Points at bytes laid out by Layout that the caller keeps alive.
+    void SetView(const char* data) noexcept {
         Release();
-        data_ = data;
-        size_ = size;
+        bits_ = reinterpret_cast<std::uintptr_t>(data) | (bits_ & kCounted);
     }
     // Marks the text as part of a node that lives in an arena.
-    void SetCounted() noexcept { counted_ = true; }
+    void SetCounted() noexcept { bits_ |= kCounted; }
     static void CountOwned(std::int64_t d) noexcept { ownedInArena_.fetch_add(d, std::memory_order_relaxed); }
 
+    static std::uintptr_t MakeOwned(std::string_view s) {
+        if (s.size() > UINT32_MAX - 8) throw std::length_error("TJSONText");
+        char* p = new char[Footprint(s.size())];
+        return reinterpret_cast<std::uintptr_t>(Layout(p, s));
+    }
     void Own(std::string_view s) {
-        if (s.empty()) return;
-        if (s.size() > UINT32_MAX) throw std::length_error("TJSONText");
-        char* p = new char[s.size() + 1];
-        std::memcpy(p, s.data(), s.size());
-        p[s.size()] = '\0';
-        data_ = p;
-        size_ = static_cast<std::uint32_t>(s.size());
-        owned_ = true;
+        if (!s.empty()) bits_ = MakeOwned(s) | kOwned;
     }
     void Release() noexcept {
-        if (!owned_) return;
-        delete[] data_;
-        owned_ = false;
-        if (counted_) CountOwned(-1);
+        if (!(bits_ & kOwned)) return;
+        delete[](data() - 4);
+        bits_ = EmptyBits() | (bits_ & kCounted);
+        if (bits_ & kCounted) CountOwned(-1);
     }
 
-    const char* data_ = "";
-    std::uint32_t size_ = 0;
-    bool owned_ = false;
-    bool counted_ = false;
+    std::uintptr_t bits_ = EmptyBits();
 
     static inline std::atomic<std::int64_t> ownedInArena_{0};
 };

@@ -242,7 +242,7 @@ struct TJSONValue::Loader {
     void GoBack() { stream.GoBack(); }
     TJSONValueType GetValueType();
     std::string GetChars(int count);
-    // The string's bytes, copied into the arena with a NUL after them.
+    // The string's bytes, copied into the arena as TJSONText lays them out.
     std::string_view GetString();
     std::string_view CopyToArena(std::string_view bytes);
     std::string_view IndexName(std::uint32_t index) {
@@ -254,6 +254,8 @@ struct TJSONValue::Loader {
     bool GetBoolean();
     void GetNull();
 };
+
+static_assert(sizeof(TJSONValue) <= 48, "a node is six words: a large document is millions of them");
 
 TJSONValue::~TJSONValue() {
     ReleaseChildren();
@@ -303,7 +305,7 @@ void TJSONValue::LoadFromStream(TJSONStream& stream, std::string_view name) {
     Clear();
     auto arena = std::make_unique<TJSONArena>();
     Loader loader{stream, *arena, {}, {}, {}};
-    Name.SetView(loader.CopyToArena(keptName).data(), static_cast<std::uint32_t>(keptName.size()));
+    Name.SetView(loader.CopyToArena(keptName).data());
     Arena = std::move(arena);
     if (InArena) heapInArena.fetch_add(1, std::memory_order_relaxed);
     loader.pending.reserve(256);
@@ -347,10 +349,8 @@ void TJSONValue::KeepChildren(TJSONValue& node, std::size_t first, Loader& loade
 }
 
 std::string_view TJSONValue::Loader::CopyToArena(std::string_view bytes) {
-    char* p = arena.AllocateBytes(bytes.size() + 1);
-    std::memcpy(p, bytes.data(), bytes.size());
-    p[bytes.size()] = '\0';
-    return {p, bytes.size()};
+    char* p = static_cast<char*>(arena.Allocate(TJSONText::Footprint(bytes.size())));
+    return {TJSONText::Layout(p, bytes), bytes.size()};
 }
 
 std::string_view TJSONValue::Loader::MakeIndexName(std::uint32_t index) {
@@ -605,7 +605,7 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
         case TJSONValueType::jtString: {
             // Text is assigned only from a completed string.
             const std::string_view text = loader.GetString();
-            node.Text.SetView(text.data(), static_cast<std::uint32_t>(text.size()));
+            node.Text.SetView(text.data());
             return;
         }
         case TJSONValueType::jtNumber: node.Number = loader.GetNumber(); return;
@@ -629,7 +629,7 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
             child->Name.SetCounted();
             child->Text.SetCounted();
             const std::string_view name = isObject ? loader.GetString() : loader.IndexName(counter);
-            child->Name.SetView(name.data(), static_cast<std::uint32_t>(name.size()));
+            child->Name.SetView(name.data());
             if (isObject && loader.GetChar(true) != ':') Raise("colon expected at pos ", loader.stream.Position() - 1);
             LoadNode(*child, depth + 1, loader);
             loader.pending.push_back(child);

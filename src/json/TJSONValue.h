@@ -83,7 +83,7 @@ public:
     TJSONValueType ValueType = TJSONValueType::jtNull;
 
 private:
-    // Kept in the padding after ValueType: a node fills one cache line.
+    // Kept in the padding after ValueType: a node is six words.
     bool InArena = false;     // made by a load, in its arena; never deleted one by one
     bool KidsInHeap = false;  // Kids came from new[] (AddValue), not from an arena
     std::uint32_t KidCount = 0;
