@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Window benchmarks: the program's start-up against a minimal Qt window, and opening a 1 MB
-# configuration in the editor against QsciScintilla with QsciLexerJSON. Builds what it needs,
+# Window benchmarks: the program's start-up against a minimal Qt window, opening a 1 MB
+# configuration in the editor against QsciScintilla with QsciLexerJSON (and, for the scale
+# table, reading and opening 10 KB / 1 MB / 10 MB), and the register of 10,000 controllers in
+# the main window (start-up phases, a column sort, the save at close). Builds what it needs,
 # runs everything in its own Xvfb with openbox, and prints one line per benchmark:
 #   <benchmark> | ours <median> | <peer> <median> | ratio <x>
 # Options are passed on to both programs: --runs N (default 20), --verbose (each run on stderr).
@@ -13,7 +15,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j 2 --target zoren-mqtt zoren_bench_minimal_window zoren_bench_startup \
-  zoren_bench_editor >/dev/null
+  zoren_bench_editor zoren_bench_register >/dev/null
 
 for tool in Xvfb openbox xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "bench-ui: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
@@ -43,5 +45,6 @@ export XDG_RUNTIME_DIR=$runtime
 rc=0
 "$BUILD_DIR/bench/ui/zoren_bench_startup" --ours "$BUILD_DIR/zoren-mqtt" \
   --peer "$BUILD_DIR/bench/ui/zoren_bench_minimal_window" "$@" || rc=1
-"$BUILD_DIR/bench/ui/zoren_bench_editor" "$@" || rc=1
+"$BUILD_DIR/bench/ui/zoren_bench_editor" --scale "$@" || rc=1
+"$BUILD_DIR/bench/ui/zoren_bench_register" "$@" || rc=1
 exit $rc

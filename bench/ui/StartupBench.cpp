@@ -155,8 +155,9 @@ int main(int argc, char* argv[]) {
         const char* name;
         int registerSize;
     };
-    const Case cases[] = {
-        {"startup-empty-register", 0}, {"startup-500-controllers", 500}, {"startup-10000-controllers", 10000}};
+    const Case cases[] = {{"startup-empty-register", 0},
+                          {"startup-500-controllers", 500},
+                          {"startup-10000-controllers", 10000}};
     int failures = 0;
     double emptyWall = 0, emptyCpu = 0;
     for (const Case& c : cases) {
@@ -195,8 +196,8 @@ int main(int argc, char* argv[]) {
                     bc > 0 ? ac / bc : 0.0);
         // A large register is measured against the program's own empty start.
         if (c.registerSize > 500 && emptyWall > 0) {
-            std::printf("%s | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, a, emptyWall,
-                        a / emptyWall);
+            std::printf("%s | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, a,
+                        emptyWall, a / emptyWall);
             std::printf("%s-cpu | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, ac,
                         emptyCpu, emptyCpu > 0 ? ac / emptyCpu : 0.0);
         }
