@@ -4,9 +4,9 @@
 // no allocation, virtual call or system call.
 #include "json/TJSONValue.h"
 
-#include "platform/FileSystem.h"
-
 #include <charconv>
+
+#include "platform/FileSystem.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,7 +22,8 @@ namespace {
 // Byte 11 (vertical tab) is deliberately not a blank.
 constexpr bool IsBlank(unsigned char c) {
     // One shift and mask: bits 8, 9, 10, 12, 13 and 32.
-    return c <= 32 && ((std::uint64_t(1) << c) & ((1ULL << 8) | (1ULL << 9) | (1ULL << 10) | (1ULL << 12) | (1ULL << 13) | (1ULL << 32))) != 0;
+    return c <= 32 && ((std::uint64_t(1) << c) & ((1ULL << 8) | (1ULL << 9) | (1ULL << 10) | (1ULL << 12) |
+                                                  (1ULL << 13) | (1ULL << 32))) != 0;
 }
 
 // Pretty-printed documents are mostly indentation: spaces are skipped sixteen at a time.
@@ -31,7 +32,9 @@ constexpr bool IsBlank(unsigned char c) {
 #if defined(__SSE2__)
         while (p + 16 <= size) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
-            const unsigned notSpace = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')))) & 0xFFFFu;
+            const unsigned notSpace =
+                ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')))) &
+                0xFFFFu;
             if (notSpace == 0) {
                 p += 16;
                 continue;
@@ -69,7 +72,8 @@ inline std::uint64_t EightDigitsValue(std::uint64_t v) {
     v -= 0x3030303030303030ULL;
     v = v * 10 + (v >> 8);
     return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-            (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+            (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
 }
 
 // mantissa * 10^exp10 correctly rounded, for |exp10| <= 22, through the 64-bit
@@ -106,15 +110,18 @@ inline int TakeDigits(const char*& q, const char* end, std::uint64_t& mantissa, 
     std::uint64_t v;
     std::memcpy(&v, q, 8);
     // High bit of each byte that is no digit; bytes after the first of them may be wrong.
-    const std::uint64_t notDigit = ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+    const std::uint64_t notDigit =
+        ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
     const int k = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) >> 3;
     if (k == 0 || significant + k > 19) return 0;
     // The k digits moved to the low end of the number, '0' bytes before them.
     const std::uint64_t digits = k == 8 ? v : (v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k));
     const bool wasZero = mantissa == 0;
     mantissa = mantissa * kScale[k] + EightDigitsValue(digits);
-    if (!wasZero) significant += k;
-    else for (std::uint64_t e = mantissa; e != 0; e /= 10) ++significant;
+    if (!wasZero)
+        significant += k;
+    else
+        for (std::uint64_t e = mantissa; e != 0; e /= 10) ++significant;
     q += k;
     return k;
 }
@@ -267,8 +274,10 @@ void TJSONValue::ReleaseChildren() noexcept {
         const bool visitArena = ArenaNodesHoldHeap();
         for (std::uint32_t i = 0; i < KidCount; ++i) {
             TJSONValue* kid = Kids[i];
-            if (!kid->InArena) delete kid;
-            else if (visitArena) kid->~TJSONValue();
+            if (!kid->InArena)
+                delete kid;
+            else if (visitArena)
+                kid->~TJSONValue();
         }
     }
     if (KidsInHeap) {
@@ -320,8 +329,10 @@ void TJSONValue::AddValue(std::unique_ptr<TJSONValue> child) {
         const std::uint32_t capacity = KidCount < 4 ? 4 : std::bit_ceil(KidCount + 1);
         auto** grown = new TJSONValue*[capacity];
         for (std::uint32_t i = 0; i < KidCount; ++i) grown[i] = Kids[i];
-        if (KidsInHeap) delete[] Kids;
-        else if (InArena) heapInArena.fetch_add(1, std::memory_order_relaxed);
+        if (KidsInHeap)
+            delete[] Kids;
+        else if (InArena)
+            heapInArena.fetch_add(1, std::memory_order_relaxed);
         Kids = grown;
         KidsInHeap = true;
     }
@@ -337,11 +348,20 @@ void TJSONValue::KeepChildren(TJSONValue& node, std::size_t first, Loader& loade
     TJSONValue* const* from = loader.pending.data() + first;
     // Most containers are small; a call to memcpy costs more than the copy.
     switch (n) {
-        case 4: kids[3] = from[3]; [[fallthrough]];
-        case 3: kids[2] = from[2]; [[fallthrough]];
-        case 2: kids[1] = from[1]; [[fallthrough]];
-        case 1: kids[0] = from[0]; break;
-        default: std::memcpy(kids, from, n * sizeof(TJSONValue*));
+        case 4:
+            kids[3] = from[3];
+            [[fallthrough]];
+        case 3:
+            kids[2] = from[2];
+            [[fallthrough]];
+        case 2:
+            kids[1] = from[1];
+            [[fallthrough]];
+        case 1:
+            kids[0] = from[0];
+            break;
+        default:
+            std::memcpy(kids, from, n * sizeof(TJSONValue*));
     }
     node.Kids = kids;
     node.KidCount = static_cast<std::uint32_t>(n);
@@ -383,14 +403,31 @@ TJSONValueType TJSONValue::Loader::GetValueType() {
     const unsigned char c = static_cast<unsigned char>(GetChar(true));
     GoBack();
     switch (c) {
-        case '"': return TJSONValueType::jtString;
-        case '-': case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': return TJSONValueType::jtNumber;
-        case '{': return TJSONValueType::jtObject;
-        case '[': return TJSONValueType::jtArray;
-        case 't': case 'f': return TJSONValueType::jtBoolean;
-        case 'n': return TJSONValueType::jtNull;
-        default: Raise("unknown value at pos ", stream.Position());
+        case '"':
+            return TJSONValueType::jtString;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return TJSONValueType::jtNumber;
+        case '{':
+            return TJSONValueType::jtObject;
+        case '[':
+            return TJSONValueType::jtArray;
+        case 't':
+        case 'f':
+            return TJSONValueType::jtBoolean;
+        case 'n':
+            return TJSONValueType::jtNull;
+        default:
+            Raise("unknown value at pos ", stream.Position());
     }
 }
 
@@ -442,19 +479,38 @@ std::string_view TJSONValue::Loader::GetString() {
         stream.SetPosition(p);
         char appended;
         switch (e) {
-            case '"': appended = '"'; break;
-            case '\\': appended = '\\'; break;
-            case '/': appended = '/'; break;
-            case 'b': appended = 8; break;
-            case 'f': appended = 12; break;
-            case 'n': appended = 10; break;
-            case 'r': appended = 13; break;
-            case 't': appended = 9; break;
-            case 'u': Raise("sorry, hex digits unsupported at pos ", p - 1);
-            default: Raise("unknown symbol at pos ", p - 1);
+            case '"':
+                appended = '"';
+                break;
+            case '\\':
+                appended = '\\';
+                break;
+            case '/':
+                appended = '/';
+                break;
+            case 'b':
+                appended = 8;
+                break;
+            case 'f':
+                appended = 12;
+                break;
+            case 'n':
+                appended = 10;
+                break;
+            case 'r':
+                appended = 13;
+                break;
+            case 't':
+                appended = 9;
+                break;
+            case 'u':
+                Raise("sorry, hex digits unsupported at pos ", p - 1);
+            default:
+                Raise("unknown symbol at pos ", p - 1);
         }
         out.push_back(appended);
-        if (out.size() > MaxStringLength) Raise("string too long at pos ", p - static_cast<std::int64_t>(MaxStringLength));
+        if (out.size() > MaxStringLength)
+            Raise("string too long at pos ", p - static_cast<std::int64_t>(MaxStringLength));
     }
 }
 
@@ -566,9 +622,11 @@ double TJSONValue::Loader::GetNumber() {
         ++p;
     }
     stream.SetPosition(p);
-    const std::string_view text = blanks ? std::string_view(joined) : std::string_view(d + start, std::size_t(p - start));
+    const std::string_view text =
+        blanks ? std::string_view(joined) : std::string_view(d + start, std::size_t(p - start));
     const NumberCheck check = CheckNumberText(text);
-    if (check.errorIndex != 0) Raise("unknown number at pos ", p - static_cast<std::int64_t>(check.errorIndex));
+    if (check.errorIndex != 0)
+        Raise("unknown number at pos ", p - static_cast<std::int64_t>(check.errorIndex));
     if (check.mantissaDigits == 0) return 0.0;  // "-." and the like
     return ConvertNumber(text, p);
 }
@@ -588,15 +646,18 @@ double TJSONValue::Loader::ConvertNumber(std::string_view text, std::int64_t end
 
 bool TJSONValue::Loader::GetBoolean() {
     if (GetChar(true) == 't') {
-        if (!TakeExact(stream, "rue") && GetChars(3) != "rue") Raise("bad value at pos ", stream.Position() - 4);
+        if (!TakeExact(stream, "rue") && GetChars(3) != "rue")
+            Raise("bad value at pos ", stream.Position() - 4);
         return true;
     }
-    if (!TakeExact(stream, "alse") && GetChars(4) != "alse") Raise("bad value at pos ", stream.Position() - 5);
+    if (!TakeExact(stream, "alse") && GetChars(4) != "alse")
+        Raise("bad value at pos ", stream.Position() - 5);
     return false;
 }
 
 void TJSONValue::Loader::GetNull() {
-    if (!TakeExact(stream, "null") && GetChars(4) != "null") Raise("bad value at pos ", stream.Position() - 4);
+    if (!TakeExact(stream, "null") && GetChars(4) != "null")
+        Raise("bad value at pos ", stream.Position() - 4);
 }
 
 void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
@@ -608,11 +669,18 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
             node.Text.SetView(text.data());
             return;
         }
-        case TJSONValueType::jtNumber: node.Number = loader.GetNumber(); return;
-        case TJSONValueType::jtBoolean: node.Number = loader.GetBoolean() ? 1.0 : 0.0; return;
-        case TJSONValueType::jtNull: loader.GetNull(); return;
+        case TJSONValueType::jtNumber:
+            node.Number = loader.GetNumber();
+            return;
+        case TJSONValueType::jtBoolean:
+            node.Number = loader.GetBoolean() ? 1.0 : 0.0;
+            return;
+        case TJSONValueType::jtNull:
+            loader.GetNull();
+            return;
         case TJSONValueType::jtObject:
-        case TJSONValueType::jtArray: break;
+        case TJSONValueType::jtArray:
+            break;
     }
     const bool isObject = node.ValueType == TJSONValueType::jtObject;
     if (depth >= MaxDepth) Raise("nesting too deep at pos ", loader.stream.Position());
@@ -630,7 +698,8 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
             child->Text.SetCounted();
             const std::string_view name = isObject ? loader.GetString() : loader.IndexName(counter);
             child->Name.SetView(name.data());
-            if (isObject && loader.GetChar(true) != ':') Raise("colon expected at pos ", loader.stream.Position() - 1);
+            if (isObject && loader.GetChar(true) != ':')
+                Raise("colon expected at pos ", loader.stream.Position() - 1);
             LoadNode(*child, depth + 1, loader);
             loader.pending.push_back(child);
             const char c = loader.GetChar(true);
@@ -716,11 +785,16 @@ bool TJSONValue::AsBoolean() const {
 
 std::string TJSONValue::AsString() const {
     switch (ValueType) {
-        case TJSONValueType::jtString: return Text;
-        case TJSONValueType::jtNumber: return NumberToText(Number);
-        case TJSONValueType::jtBoolean: return Number != 0.0 ? "true" : "false";
-        case TJSONValueType::jtNull: return "null";
-        default: throw EJSONException("can't get string value from this element");
+        case TJSONValueType::jtString:
+            return Text;
+        case TJSONValueType::jtNumber:
+            return NumberToText(Number);
+        case TJSONValueType::jtBoolean:
+            return Number != 0.0 ? "true" : "false";
+        case TJSONValueType::jtNull:
+            return "null";
+        default:
+            throw EJSONException("can't get string value from this element");
     }
 }
 
@@ -790,7 +864,8 @@ bool TJSONValue::DefValue(std::string_view path, bool def) const {
 std::int32_t TJSONValue::DefValue(std::string_view path, std::int32_t def) const {
     try {
         if (const TJSONValue* v = ByPath(path))
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v->AsInteger())));
+            return static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(static_cast<std::uint64_t>(v->AsInteger())));
     } catch (...) {
     }
     return def;
