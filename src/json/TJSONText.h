@@ -113,9 +113,26 @@ private:
     static char* Layout(char* p, std::string_view s) noexcept {
         const auto n = static_cast<std::uint32_t>(s.size());
         std::memcpy(p, &n, 4);
-        std::memcpy(p + 4, s.data(), s.size());
+        CopyBytes(p + 4, s.data(), s.size());
         p[4 + s.size()] = '\0';
         return p + 4;
+    }
+
+    // Most names are a few bytes: fixed-size moves instead of a call to memcpy.
+    static void CopyBytes(char* to, const char* from, std::size_t n) noexcept {
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0 && n < 4) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        } else if (n > 16) {
+            std::memcpy(to, from, n);
+        }
     }
 
     // Points at bytes laid out by Layout that the caller keeps alive.
