@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <ini.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -278,6 +280,31 @@ void RegisterSave(benchmark::State& state, const IniInput* in) {
     Bytes(state, *in);
 }
 
+// --- the save after one confirmed change, as the main window makes it ---
+
+// One move in the register, then the register written into the open document and the
+// file replaced; "p95_ms" is the 95th percentile of single saves (a user notices ~30 ms).
+void OursSaveAfterChange(benchmark::State& state, const IniInput* in) {
+    TFastIniFile ini(in->path);
+    ini.FileName = in->path + ".ours";
+    ZOREN_OBJECT_LIST list;
+    list.Load(ini);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        list.Exchange(0, 1);
+        list.Save(ini);
+        if (!ini.Save()) state.SkipWithError("cannot save");
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    }
+    Bytes(state, *in);
+}
+
 using Fn = void (*)(benchmark::State&, const IniInput*);
 
 // Cases that wait for the disk are timed by the clock on the wall, the others by CPU time
@@ -318,6 +345,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < 3; ++i)
         Case("ini/" + inputs[i].name + "-cycle", inputs[i],
              {{"ZOREN_OBJECT_LIST", OursRegister}, {"SimpleIni", SimpleIniRegister}}, true);
+    Case("ini/register-10000-change", inputs[1], {{"ZOREN_OBJECT_LIST", OursSaveAfterChange}}, true);
     // How the register's cost grows (the README's scale table); the save waits for the disk.
     for (std::size_t i : {2, 1, 3}) {
         Case("register/" + inputs[i].name + "-load", inputs[i], {{"ZOREN_OBJECT_LIST", RegisterLoad}});

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The reliability checks CI runs after the ordinary tests: the core, network and
 # window tests under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan), each
-# libFuzzer target for a bounded time (build-fuzz), and the real-window road.
+# libFuzzer target for a bounded time (build-fuzz), and the real-window road with
+# the stored-bounds runs.
 # Steps: asan, fuzz, e2e (all by default), e.g. `scripts/check-reliability.sh fuzz`.
 # FUZZ_SECONDS sets the time per fuzz target (20 by default).
 set -euo pipefail
@@ -65,6 +66,7 @@ run_fuzz() {
 run_e2e() {
   local t0; t0=$(date +%s)
   tests/e2e/road.sh
+  tests/e2e/bounds.sh
   step_time "real-window road" "$t0"
 }
 

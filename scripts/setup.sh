@@ -5,11 +5,19 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
+  # Russian texts of Qt's own file dialogs (register export and import)
+  qt6-translations-l10n
   libcurl4-openssl-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick openbox wmctrl x11-utils x11-xkb-utils fonts-dejavu-core
+  # Qt's own Russian texts: file dialogs, standard buttons, context menus
+  qt6-translations-l10n
   rapidjson-dev nlohmann-json3-dev libsimdjson-dev libinih-dev libsimpleini-dev
+  # The scalable icon, the Debian package and its checks (scripts/package.sh, check-package.sh)
+  qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
+  # configuration history: the line diff (header-only O(NP) diff)
+  libdtl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,8 +2,12 @@
 // Each capability adds its group here; the specified menus above stay as they are.
 #include <QMenu>
 
+#include "app/RegisterCommands.h"
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
+#include "fleet/FleetCommands.h"
+#include "history/HistoryCommands.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -13,11 +17,36 @@ void TFormZorenMain::BuildServiceCommands() {
         popupSeparated = true;
         PopupMenu1->addAction(action);
     };
-    (void)forSelected;
 
     // History and compare.
+    ShowHistoryFaultsIn(StatusBar1Panels[1]);
+    QAction* mHistory = mService->addAction(ToQString("История конфигураций ..."_w));
+    mHistory->setObjectName(QStringLiteral("mHistory"));
+    connect(mHistory, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow()))
+            ShowConfigurationHistory(this, *object);
+    });
+    forSelected(mHistory);
+    QAction* mCompare = mService->addAction(ToQString("Сравнить с контроллером ..."_w));
+    mCompare->setObjectName(QStringLiteral("mCompare"));
+    connect(mCompare, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) CompareWithController(this, *object);
+    });
+    forSelected(mCompare);
 
     // Whole-register operations.
+    mService->addSeparator();
+    mService
+        ->addAction(ToQString("Прочитать все конфигурации ..."_w), this,
+                    [this] { StartFleetOperation(this, TFleetMode::Read); })
+        ->setObjectName(QStringLiteral("mFleetRead"));
+    mService
+        ->addAction(ToQString("Проверить связь ..."_w), this,
+                    [this] { StartFleetOperation(this, TFleetMode::Check); })
+        ->setObjectName(QStringLiteral("mFleetCheck"));
 
     // Register export and import.
+    mService->addSeparator();
+    mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
+    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
 }

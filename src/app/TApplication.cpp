@@ -2,9 +2,13 @@
 
 #include <exception>
 
+#include "app/QtTranslations.h"
 #include "dialogs/MessageDialogs.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt's own windows (the file dialogs) speak the program's language, whatever the system's.
+    InstallRussianQtTranslations(*this);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <QTreeWidget>
@@ -14,17 +15,24 @@
 #include <string>
 
 #include "app/ClientNetworkIcon.h"
+#include "app/RaiseOnCall.h"
 #include "app/TRegisterRow.h"
+#include "app/TRunEnding.h"
 #include "app/TSkinManager.h"
+#include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "editor/EditConfiguration.h"
+#include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramTree.h"
+#include "platform/SaveLeftovers.h"
 #include "platform/Shell.h"
 #include "registry/TFormEditor.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
 #include "storage/FormState.h"
+#include "storage/RegisterLock.h"
 #include "update/ApplicationTerminate.h"
 #include "update/UpdateCommands.h"
 
@@ -58,6 +66,11 @@ protected:
     }
 };
 
+// Shown once by a window that found the register locked by another one.
+constexpr std::string_view kReadOnlyNotice =
+    "Реестр контроллеров уже открыт в другом окне программы.\n"
+    "Это окно только для просмотра: изменения реестра и настроек не будут сохранены."_w;
+
 std::string ExecutableFolder() {
     std::string exe = fs1251::ProgramFilePath();
     std::size_t slash = exe.rfind('/');
@@ -71,7 +84,6 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(ToQString("Конфигурация ЗОРЕН-RF в режиме MQTT"_w));
     setFont(TahomaFont(13));
     AlphaImageList1 = ClientNetworkIcon();
-    setWindowIcon(AlphaImageList1);
 
     DataFolder = MakeDataFolder("ZorEN_MQTT");
     fs1251::CreateDir(DataFolder + "Objects");
@@ -102,7 +114,9 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
     }
     setCentralWidget(ListView1);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TFormZorenMain::ListView1ColumnClick);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { mEditClick(); });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (mEdit->isEnabled()) mEditClick();  // off while an operation runs over the register
+    });
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -172,11 +186,27 @@ TFormZorenMain::~TFormZorenMain() {
 }
 
 void TFormZorenMain::FormCreate() {
+    // The lock comes before the load, so the register read is the one last saved.
+    registerLock_ = std::make_unique<TRegisterLock>();
+    std::string lockError;
+    // A lock file that cannot be opened at all (an unwritable folder) does not
+    // stop saving, which then fails or succeeds on its own as before.
+    MaySaveRegister = registerLock_->TryAcquire(DataFolder, lockError) || !lockError.empty();
+    if (registerLock_->Held()) AnswerRaiseCalls(this, DataFolder);
     OpenIniFile("ZorEN_MQTT.ini");
     LoadSkinSettings();
     ReadColumns("ListView", ListView1);
     ObjectList.Load(*IniFile);
     FillList();
+    // Temporary files of saves that a kill or a power cut interrupted; a second copy
+    // leaves them alone, since they may be the lock holder's save in progress.
+    if (MaySaveRegister) {
+        fs1251::RemoveSaveLeftovers(IniFile->FileName);
+        fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
+        for (int i = 0; i < ObjectList.Count(); ++i)
+            if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
+                fs1251::RemoveSaveLeftovers(ConfigurationFile(folder));
+    }
 }
 
 void TFormZorenMain::FormShow() { RestoreFormState(this); }
@@ -184,17 +214,42 @@ void TFormZorenMain::FormShow() { RestoreFormState(this); }
 void TFormZorenMain::FormClose() {
     if (closed_ || !IniFile) return;
     closed_ = true;
+    if (!MaySaveRegister) {
+        // The lock's holder saves the register; the stale copy of this run must not land over it.
+        IniFile->Modified = false;
+        CloseIniFile();
+        return;
+    }
+    StoreSettings();
+    CloseIniFile();
+}
+
+void TFormZorenMain::StoreSettings() {
     WriteColumns("ListView", ListView1);
     ObjectList.Save(*IniFile);
     SaveFormState(this);
     IniFile->WriteString("Skin", "SkinName", sSkinManager1->SkinName());
     IniFile->WriteString("Skin", "SkinDir", sSkinManager1->SkinDirectory());
-    CloseIniFile();
+}
+
+void TFormZorenMain::SaveSettingsNow() {
+    if (closed_ || !IniFile || !MaySaveRegister) return;
+    StoreSettings();
+    // A failure keeps the document modified; the close tries again.
+    IniFile->Save();
 }
 
 void TFormZorenMain::setVisible(bool visible) {
     if (visible && !isVisible()) FormShow();
     QMainWindow::setVisible(visible);
+    if (visible && !MaySaveRegister && !readOnlyNoticeShown_) {
+        readOnlyNoticeShown_ = true;
+        QTimer::singleShot(0, this, [this] {
+            ShowInfoMessage(this, kReadOnlyNotice, "Внимание"_w);
+            // Then the window the engineer works in comes forward.
+            CallHolderWindow(DataFolder);
+        });
+    }
 }
 
 void TFormZorenMain::closeEvent(QCloseEvent* event) {
@@ -203,13 +258,21 @@ void TFormZorenMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // A close from outside while a command still runs (a session's end closes every
+    // window at once): the modal windows go first, then this one, in that order.
+    if (RunEnding && TRunEnding::CommandRunning()) {
+        event->ignore();
+        RunEnding->Request();
+        return;
+    }
     FormClose();
     event->accept();
 }
 
 void TFormZorenMain::LoadSkinSettings() {
-    std::string beside = ExecutableFolder() + "Skins";
-    if (fs1251::DirectoryExists(beside))
+    // "Skins" beside the program, or in the installed tree's data folder.
+    std::string beside = ProgramSkinFolder(ExecutableFolder());
+    if (!beside.empty())
         sSkinManager1->SetSkinDirectory(beside);
     else
         sSkinManager1->SetSkinDirectory(IniFile->ReadString("Skin", "SkinDir", DataFolder + "Skins"));
@@ -277,6 +340,7 @@ void TFormZorenMain::mAddClick() {
     if (editor->exec() == QDialog::Accepted) {
         FillList();
         SelectRow(n);
+        SaveSettingsNow();
     } else {
         ObjectList.Delete(n);
     }
@@ -294,6 +358,7 @@ void TFormZorenMain::mEditClick() {
     if (editor->exec() == QDialog::Accepted) {
         FillList();
         SelectRow(i);
+        SaveSettingsNow();
     }
     editor.reset();
     FormEditor = nullptr;
@@ -305,6 +370,7 @@ void TFormZorenMain::mDeleteClick() {
     ObjectList.Delete(i);
     FillList();
     if (i > 0) SelectRow(i - 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmUpClick() {
@@ -313,6 +379,7 @@ void TFormZorenMain::pmUpClick() {
     ObjectList.Exchange(i - 1, i);
     FillList();
     SelectRow(i - 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmDownClick() {
@@ -321,6 +388,7 @@ void TFormZorenMain::pmDownClick() {
     ObjectList.Exchange(i, i + 1);
     FillList();
     SelectRow(i + 1);
+    SaveSettingsNow();
 }
 
 void TFormZorenMain::pmOpenFolderClick() {
@@ -356,4 +424,5 @@ void TFormZorenMain::ListView1ColumnClick(int column) {
     ObjectList.Sort(column, SortAscending);
     FillList();
     if (selected) SelectRow(ObjectList.IndexOf(selected));
+    SaveSettingsNow();
 }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -14,6 +15,7 @@ class QMenuBar;
 class QStatusBar;
 class QToolButton;
 class QTreeWidget;
+class TRegisterLock;
 class TSkinManager;
 
 class TFormZorenMain final : public QMainWindow {
@@ -31,6 +33,10 @@ public:
     QMenu* PopupMenu1;
     QIcon AlphaImageList1;  // the one row picture, client_network
     bool SortAscending = false;
+    // Whether this process may save the register (and with it the settings file).
+    // False when another window or zoren-cli holds the register's lock: this window
+    // then only shows the register, and every save path checks this flag.
+    bool MaySaveRegister = false;
 
     // Main menu.
     QAction* mExit;
@@ -53,6 +59,9 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Writes the settings file now, as the close would write it, and keeps the
+    // run going; every confirmed change of the register is saved through here.
+    void SaveSettingsNow();
     void FillList();
     void LoadSkinSettings();
 
@@ -86,7 +95,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The close's writes into IniFile, in the close's order.
+    void StoreSettings();
+
     bool closed_ = false;
+    std::unique_ptr<TRegisterLock> registerLock_;
+    bool readOnlyNoticeShown_ = false;
 };
 
 // The one main window while it exists.

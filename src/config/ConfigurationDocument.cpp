@@ -5,11 +5,16 @@
 #include "config/MAIN_DATA.h"
 
 void ReadConfiguration(const TJSONValue& root, DEVICE_LIST& blocks) {
-    MainData.LoadFromJson(root);
+    ReadConfiguration(root, MainData, BuildingData, blocks);
+}
+
+void ReadConfiguration(const TJSONValue& root, MAIN_DATA& main, BUILDING_DATA& buildingData,
+                       DEVICE_LIST& blocks) {
+    main.LoadFromJson(root);
     const TJSONValue* buildings = root.ByPath("buildings");
     const TJSONValue* building = buildings ? buildings->GetByIndex(0) : nullptr;
     if (!building) return;
-    BuildingData.LoadFromJson(*building);
+    buildingData.LoadFromJson(*building);
     const TJSONValue* devices = building->ByPath("devices");
     if (!devices) return;
     for (int i = 0; i < devices->Count(); ++i) {

@@ -2,10 +2,12 @@
 // walk the configuration editor runs each time it opens a file.
 #pragma once
 
-#include "config/DEVICE_LIST.h"
-#include "json/TJSONValue.h"
-
 #include <string>
+
+#include "config/BUILDING_DATA.h"
+#include "config/DEVICE_LIST.h"
+#include "config/MAIN_DATA.h"
+#include "json/TJSONValue.h"
 
 // Reads an already parsed document: MainData from the root; when "buildings"
 // has a first element, BuildingData from it and, for every object element of
@@ -16,6 +18,10 @@
 // an array: the walk stops there, the blocks read before stay in the list and
 // the failing block is not added.
 void ReadConfiguration(const TJSONValue& root, DEVICE_LIST& blocks);
+
+// The same walk into the given records instead of the application's ones, so
+// that a check running beside the windows leaves MainData and BuildingData alone.
+void ReadConfiguration(const TJSONValue& root, MAIN_DATA& main, BUILDING_DATA& building, DEVICE_LIST& blocks);
 
 // Resets MainData and BuildingData, parses the file into root (LoadFromFile)
 // and reads it with ReadConfiguration. A parse failure (EJSONException, or

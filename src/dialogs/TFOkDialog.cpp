@@ -1,5 +1,6 @@
 #include "dialogs/TFOkDialog.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -72,6 +73,21 @@ void TFOkDialog::sBitBtnCancelClick() { reject(); }
 void TFOkDialog::done(int result) {
     if (isVisible()) FormClose();
     QDialog::done(result);
+}
+
+void TFOkDialog::keyPressEvent(QKeyEvent* event) {
+    // The buttons are no default buttons (no frame marks one), so the dialog presses the focused one.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        for (QPushButton* button : {sBitBtnOk, sBitBtnCancel}) {
+            if (focusWidget() == button) {
+                event->accept();
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFOkDialog::resizeEvent(QResizeEvent* event) {

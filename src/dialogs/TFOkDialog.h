@@ -1,4 +1,5 @@
-// The tool's yes/no dialog: "Да" accepts; "Нет", Escape and the close box refuse.
+// The tool's yes/no dialog: "Да" accepts; "Нет", Escape and the close box
+// refuse; Enter presses the focused button.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +32,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The yes/no dialog while it is shown, else null.

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <cstdlib>
 
@@ -31,8 +35,10 @@
 #include "dialogs/WindowText.h"
 #include "dialogs/ButtonCentring.h"
 #include "editor/TFormAddDev.h"
+#include "editor/TJsonOutline.h"
 #include "editor/TJsonLexer.h"
 #include "editor/TRadioGroup.h"
+#include "history/HistoryRecording.h"
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
@@ -47,6 +53,9 @@ namespace {
 constexpr std::string_view kSection = "FormJsonEditor";
 constexpr int kErrorMarker = 0;
 constexpr int kErrorLineMarker = 1;
+constexpr int kFindIndicator = QsciScintillaBase::INDIC_CONTAINER;
+constexpr int kCheckPauseMs = 400;
+long Colour(int r, int g, int b) { return long(r | (g << 8) | (b << 16)); }
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -92,25 +101,14 @@ bool NativeDialogsUnusable() {
     return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }
 
-// The byte offset a reader error reports: the number after "pos ".
-bool ReportedOffset(std::string_view message, std::size_t& offset) {
-    std::size_t at = message.rfind("pos ");
-    if (at == std::string_view::npos) return false;
-    at += 4;
-    std::size_t end = at;
-    while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
-    if (end == at) return false;
-    offset = std::strtoull(std::string(message.substr(at, end - at)).c_str(), nullptr, 10);
-    return true;
-}
-
 }  // namespace
 
 TFormJsonEditor::TFormJsonEditor(QWidget* owner, ZOREN_OBJECT* controller)
     : QDialog(owner), Controller(controller), JsonRoot(std::make_unique<TJSONValue>()) {
     setObjectName(QStringLiteral("FormJsonEditor"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinMaxButtonsHint);
+    // Only the system menu's close box, as designed; no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QString());
     setFont(TahomaFont(13));
     resize(776, 467);
@@ -137,6 +135,7 @@ TFormJsonEditor::TFormJsonEditor(QWidget* owner, ZOREN_OBJECT* controller)
     connect(mSave, &QAction::triggered, this, &TFormJsonEditor::mSaveClick);
     connect(mSaveAs, &QAction::triggered, this, &TFormJsonEditor::mSaveAsClick);
     connect(mClose, &QAction::triggered, this, &TFormJsonEditor::mCloseClick);
+    BuildEditMenu();
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -180,10 +179,18 @@ TFormJsonEditor::TFormJsonEditor(QWidget* owner, ZOREN_OBJECT* controller)
     for (QWidget* page : {TabSheetServer, TabSheetBuilding, TabSheetDevs, TabSheetHttp})
         PageControl1->setTabVisible(PageControl1->indexOf(page), false);
     PageControl1->setCurrentIndex(0);
+    // Ctrl+Tab, Ctrl+PageDown and the wheel still step onto hidden tabs: step straight back.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index != 0 && !PageControl1->isTabVisible(index)) PageControl1->setCurrentIndex(0);
+    });
+    // Typing goes into the text from the first key.
+    SynEdit1->setFocus();
     FormResize();
 }
 
-TFormJsonEditor::~TFormJsonEditor() = default;
+TFormJsonEditor::~TFormJsonEditor() {
+    if (checkThread_.joinable()) checkThread_.join();
+}
 
 void TFormJsonEditor::BuildJsonPage() {
     TabSheetJson = new QWidget;
@@ -218,9 +225,52 @@ void TFormJsonEditor::BuildJsonPage() {
     SynEdit1->markerDefine(QsciScintilla::Background, kErrorLineMarker);
     SynEdit1->setMarkerBackgroundColor(QColor(255, 214, 214), kErrorLineMarker);
 
+    SynEdit1->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
+    // Brackets are matched by the window, outside strings, across the schemes' styles.
+    SynEdit1->setBraceMatching(QsciScintilla::NoBraceMatch);
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_BRACELIGHT,
+                            Colour(200, 230, 255));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETBOLD, QsciScintillaBase::STYLE_BRACELIGHT, 1L);
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_BRACEBAD,
+                            Colour(255, 170, 170));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_BRACEBAD,
+                            Colour(200, 0, 0));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_STYLESETBOLD, QsciScintillaBase::STYLE_BRACEBAD, 1L);
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kFindIndicator,
+                            long(QsciScintillaBase::INDIC_ROUNDBOX));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kFindIndicator, Colour(255, 200, 0));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, kFindIndicator, 110L);
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETUNDER, kFindIndicator, 1L);
+
     SynEdit1->installEventFilter(this);
     SynEdit1->viewport()->installEventFilter(this);
-    l->addWidget(SynEdit1);
+    l->addWidget(SynEdit1, 1);
+    connect(SynEdit1, &QsciScintilla::textChanged, this, &TFormJsonEditor::TextModified);
+    connect(SynEdit1, &QsciScintillaBase::SCN_UPDATEUI, this, &TFormJsonEditor::UpdateCaretAndBraces);
+    connect(SynEdit1, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
+        if (ch == '\n' || (ch == '\r' && SynEdit1->eolMode() == QsciScintilla::EolMac)) IndentNewLine();
+    });
+
+    BuildFindBar(TabSheetJson);
+    l->addWidget(PanelFind);
+
+    StatusBarJson = new QStatusBar(TabSheetJson);
+    StatusBarJson->setObjectName(QStringLiteral("StatusBarJson"));
+    StatusBarJson->setSizeGripEnabled(false);
+    LabelCheck = new QLabel(StatusBarJson);
+    LabelCheck->setObjectName(QStringLiteral("LabelCheck"));
+    LabelCheck->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelCaret = new QLabel(StatusBarJson);
+    LabelCaret->setObjectName(QStringLiteral("LabelCaret"));
+    StatusBarJson->addWidget(LabelCheck, 1);
+    StatusBarJson->addPermanentWidget(LabelCaret);
+    l->addWidget(StatusBarJson);
+
+    CheckTimer = new QTimer(this);
+    CheckTimer->setObjectName(QStringLiteral("CheckTimer"));
+    CheckTimer->setSingleShot(true);
+    CheckTimer->setInterval(kCheckPauseMs);
+    connect(CheckTimer, &QTimer::timeout, this, &TFormJsonEditor::RunLiveCheck);
 }
 
 void TFormJsonEditor::BuildServerPage() {
@@ -400,13 +450,18 @@ void TFormJsonEditor::BuildDevicesPage() {
 
 // ---- window ----
 
+void TFormJsonEditor::setVisible(bool visible) {
+    // Bounds restored before showing: a moved window is not centred over its owner again.
+    if (visible && !isVisible() && !loaded_) RestoreFormState(this);
+    QDialog::setVisible(visible);
+    // An empty title would show the application's name; a blank shows nothing.
+    if (visible && windowHandle() && windowTitle().isEmpty()) windowHandle()->setTitle(QStringLiteral(" "));
+}
+
 void TFormJsonEditor::showEvent(QShowEvent* event) {
     // The window loads once, when it is first shown, after its bounds are restored.
     const bool first = !loaded_;
-    if (first) {
-        loaded_ = true;
-        RestoreFormState(this);
-    }
+    loaded_ = true;
     QDialog::showEvent(event);
     if (first) FormShow();
 }
@@ -425,9 +480,34 @@ void TFormJsonEditor::FormResize() {
 }
 
 bool TFormJsonEditor::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == SynEdit1 || watched == SynEdit1->viewport()) && event->type() == QEvent::KeyPress)
-        SynEdit1KeyDown();
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == SynEdit1 || watched == SynEdit1->viewport()) SynEdit1KeyDown();
+        if (key->key() == Qt::Key_Escape && PanelFind->isVisible() &&
+            (watched == SynEdit1 || watched == EditFind || watched == EditReplace)) {
+            CloseFindBar();
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == EditFind) {
+            FindNext(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (enter && watched == EditReplace) {
+            ReplaceOnce();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormJsonEditor::keyPressEvent(QKeyEvent* event) {
+    // Escape with the find bar open closes the bar, never the window.
+    if (event->key() == Qt::Key_Escape && PanelFind->isVisible()) {
+        CloseFindBar();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormJsonEditor::SynEdit1KeyDown() { TextChanged = true; }
@@ -447,15 +527,23 @@ void TFormJsonEditor::FormClose() {
     JsonRoot->Clear();
 }
 
-std::string TFormJsonEditor::EditorText() const {
+std::string TFormJsonEditor::EditorText() const { return std::string(EditorTextView()); }
+
+std::string_view TFormJsonEditor::EditorTextView() const {
     const long length = SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     if (length <= 0) return {};
     const char* text = static_cast<const char*>(
         SynEdit1->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    return std::string(text, std::size_t(length));
+    return std::string_view(text, std::size_t(length));
 }
 
 void TFormJsonEditor::SetEditorText(std::string_view utf8) {
+    settingText_ = true;
+    ++textGeneration_;  // a check of the previous text still running is not shown for this one
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{settingText_};
     SynEdit1->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     if (!utf8.empty())
         SynEdit1->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
@@ -508,6 +596,9 @@ void TFormJsonEditor::LoadDocument() {
             break;
     }
     TextChanged = false;
+    indentUnit_ = TJsonOutline::IndentUnit(text);
+    // The status line tells about the loaded text at once, without waiting for a pause.
+    RunLiveCheck();
 
     // Opening another file must not add its blocks to those of the first.
     Blocks.Clear();
@@ -553,7 +644,7 @@ QString TFormJsonEditor::StartFolder() const {
 bool TFormJsonEditor::WriteText(const std::string& path) {
     const std::string bytes = TTextFileCodec::Encode(EditorText(), format_);
     std::string error;
-    if (!fs1251::WriteFileAtomic(path, bytes, error)) {
+    if (!SaveConfigurationText(Controller, path, bytes, error)) {
         ShowErrorMessage(this, error, "Ошибка"_w);
         return false;
     }
@@ -567,6 +658,10 @@ void TFormJsonEditor::mOpenClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (NativeDialogsUnusable()) dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    // Unsaved edits are offered for saving, as "OK" does, before another file replaces them.
+    if (TextChanged && AskConfirmation(this, "Сохранить изменения JSON файла ?"_w, FilePath)) {
+        if (!WriteText(FilePath)) return;
+    }
     FilePath = fs1251::ModelPath(dialog.selectedFiles().first().toStdString());
     LoadDocument();
 }

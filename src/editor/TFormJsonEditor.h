@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "config/DEVICE_LIST.h"
+#include "editor/TConfigCheck.h"
 #include "editor/TTextFileCodec.h"
 
 class QAction;
@@ -21,7 +23,9 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
+class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QsciScintilla;
 class TJSONValue;
 class TJsonLexer;
@@ -51,6 +55,14 @@ public:
     QAction* mSave;
     QAction* mSaveAs;
     QAction* mClose;
+    QMenu* mEdit;
+    QAction* mUndo;
+    QAction* mRedo;
+    QAction* mFind;
+    QAction* mFindNext;
+    QAction* mFindPrev;
+    QAction* mReplace;
+    QAction* mGoToLine;
     QTabWidget* PageControl1;
     QWidget* TabSheetJson;
     QWidget* TabSheetServer;
@@ -59,6 +71,24 @@ public:
     QWidget* TabSheetHttp;
     QsciScintilla* SynEdit1;
     TJsonLexer* SynMultiSyn1;
+    // The find bar under the text, and the status line under it.
+    QWidget* PanelFind;
+    QLineEdit* EditFind;
+    QCheckBox* CheckBoxMatchCase;
+    QCheckBox* CheckBoxWholeWord;
+    QPushButton* ButtonFindPrev;
+    QPushButton* ButtonFindNext;
+    QLabel* LabelFindCount;
+    QPushButton* ButtonFindClose;
+    QWidget* PanelReplace;
+    QLineEdit* EditReplace;
+    QPushButton* ButtonReplace;
+    QPushButton* ButtonReplaceAll;
+    QStatusBar* StatusBarJson;
+    QLabel* LabelCheck;
+    QLabel* LabelCaret;
+    // Starts the live check after a pause in typing.
+    QTimer* CheckTimer;
     QWidget* Panel2;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
@@ -136,19 +166,51 @@ public:
     DEVICE* SelectedBlock() const;
     MQT_OBJ* SelectedObject() const;
 
+    // Find and replace over the text, go to line.
+    void mFindClick();
+    void mReplaceClick();
+    void CloseFindBar();
+    // Selects the next (or previous) match after (before) the selection,
+    // wrapping around the text; false when there is none.
+    bool FindNext(bool backwards = false);
+    // Replaces the selection when it is a match, then finds the next one.
+    void ReplaceOnce();
+    // Replaces every match as one undo step; returns how many.
+    int ReplaceAll();
+    void mGoToLineClick();
+    void GoToLine(int line);  // 1-based
+
+    // The live check: RunLiveCheck starts it now (on this thread for a small
+    // text, else on a thread of its own); WaitForLiveCheck waits for a check
+    // in flight and shows its result.
+    void RunLiveCheck();
+    // Whether a change of the text starts the check after a pause (on by default).
+    bool LiveCheckEnabled = true;
+    void WaitForLiveCheck();
+    const TConfigCheck& LastCheck() const { return lastCheck_; }
+    // The bracket marked at the caret and its partner (-1 when unmatched); -1, -1 when none.
+    long MarkedBracket() const { return bracket_; }
+    long MarkedPartner() const { return partner_; }
+    // Texts for a byte offset of a document that is this large or larger are checked off this thread.
+    static constexpr std::size_t kBackgroundCheckBytes = 64 * 1024;
+
     // The editor text as UTF-8 bytes, and its replacement (no undo history).
     std::string EditorText() const;
+    // The same without a copy, valid until the text changes.
+    std::string_view EditorTextView() const;
     void SetEditorText(std::string_view utf8);
     // The line marked after a read error, -1 when none.
     int ErrorLine() const { return errorLine_; }
     const TTextFileCodec::Format& FileFormat() const { return format_; }
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildJsonPage();
@@ -156,6 +218,16 @@ private:
     void BuildBuildingPage();
     void BuildDevicesPage();
     void BuildHttpPage();
+    void BuildEditMenu();
+    void BuildFindBar(QWidget* page);
+    void ShowFindBar(bool replace);
+    void MarkAllMatches();
+    long SearchIn(const QByteArray& what, long from, long to) const;
+    void TextModified();
+    void UpdateCaretAndBraces();
+    void ShowCheck(const TConfigCheck& check);
+    void CheckDone(TConfigCheck check, unsigned long generation);
+    void IndentNewLine();
     void FillServerAndHttpPages();
     void FillBuildingPage();
     // Writes the editor text to path in the file's encoding, atomically;
@@ -170,6 +242,13 @@ private:
     int panelDevicesWidth_ = 185;
     int panelMqttObjWidth_ = 185;
     bool loaded_ = false;
+    bool settingText_ = false;
+    std::string indentUnit_ = "\t";
+    TConfigCheck lastCheck_;
+    unsigned long textGeneration_ = 0;
+    std::thread checkThread_;
+    long bracket_ = -1;
+    long partner_ = -1;
 };
 
 // The editor window while it exists.

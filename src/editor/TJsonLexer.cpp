@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 #include "editor/TJsonTokenizer.h"
 
@@ -77,6 +78,16 @@ QColor TJsonLexer::defaultPaper(int style) const { return QColor(255, 255, 255);
 void TJsonLexer::styleText(int start, int end) {
     QsciScintilla* ed = editor();
     if (!ed || end <= start) return;
+    // Folding asks for one line at a time down to the end of the block; styling a chunk
+    // of whole lines per request keeps folding a large document to a few passes.
+    constexpr long kLeastChunk = 16 * 1024;
+    if (end - start < kLeastChunk) {
+        const long length = ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const long line = ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                            static_cast<unsigned long>(std::min<long>(start + kLeastChunk, length)));
+        end = int(std::max<long>(end, ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                                        static_cast<unsigned long>(line))));
+    }
     // The style of the line break before the line tells the scheme in force there.
     T::Scheme scheme = T::Scheme::Default;
     if (start > 0)
@@ -91,4 +102,18 @@ void TJsonLexer::styleText(int start, int end) {
     startStyling(start);
     ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(length),
                       reinterpret_cast<const char*>(styles_.data()));
+
+    const long firstLine = ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const int depth =
+        firstLine > 0 ? int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, firstLine - 1)) : 0;
+    folds_.clear();
+    TJsonOutline::FoldLines(std::string_view(text, length), depth, folds_);
+    for (std::size_t i = 0; i < folds_.size(); ++i) {
+        const unsigned long line = static_cast<unsigned long>(firstLine) + i;
+        const auto& f = folds_[i];
+        ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, long(f.after));
+        ed->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, line,
+                          long((QsciScintillaBase::SC_FOLDLEVELBASE + f.level) |
+                               (f.header ? QsciScintillaBase::SC_FOLDLEVELHEADERFLAG : 0)));
+    }
 }

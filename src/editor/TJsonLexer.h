@@ -1,12 +1,16 @@
 // The editor's highlighter: paints the runs of TJsonTokenizer into the
 // QScintilla document (byte positions of its UTF-8 text) in the colours of
-// the default scheme and of the "mqtt", "http" and "staticTopics" sections.
+// the default scheme and of the "mqtt", "http" and "staticTopics" sections,
+// and sets the fold level of every line it styles from the bracket depth
+// (kept per line in the line state, so that styling can restart at any line).
 #pragma once
 
 #include <Qsci/qscilexercustom.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "editor/TJsonOutline.h"
 
 class TJsonLexer final : public QsciLexerCustom {
     Q_OBJECT
@@ -25,4 +29,5 @@ public:
 
 private:
     std::vector<std::uint8_t> styles_;
+    std::vector<TJsonOutline::LineFold> folds_;
 };

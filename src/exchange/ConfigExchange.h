@@ -23,17 +23,25 @@ bool IsConfigurationAccepted(std::string_view reply);
 // text and a reply of megabytes would freeze it for minutes.
 inline constexpr std::size_t kVerdictShownMax = 4096;
 // The text to show for a write's reply: the success message for the acceptance
-// text, otherwise the reply itself, unchanged up to kVerdictShownMax bytes and
-// cut there with " ..." after it.
+// text, otherwise the reply itself as 1251 text (decoded from UTF-8 when it is
+// valid UTF-8, as the editor reads files; else taken as 1251 bytes), up to
+// kVerdictShownMax characters and cut there with " ..." after it.
 std::string WriteVerdictText(std::string_view reply);
+// Whether the controller's Path can hold its mqtt.json: an absolute folder. A
+// hand-edited register may lack it, and an empty Path would put the document
+// at the file system's root. Otherwise false with the error text to show.
+bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error);
 
 // Puts a document received from the controller into its mqtt.json: the folder
-// is created and the file replaced atomically, so a failure leaves the old file
-// whole. On failure returns false with error = "<file>: <system text>". Every
-// path that stores a read document (single read, whole register, command line)
-// goes through here.
+// is checked (CheckConfigurationFolder) and created, and the file replaced
+// atomically, so a failure leaves the old file whole. On failure returns false
+// with error = "<file>: <system text>". Every path that stores a read document
+// (single read, whole register, command line) goes through here. The file found
+// there and the document are kept in the controller's history; a history fault
+// goes to its handler, never to error.
 bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                                 std::string& error);
-// Called by every write path once the controller has replied to a sent document.
+// Called by every write path once the controller has replied to a sent document:
+// keeps the document and the reply in the controller's history.
 void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                            const std::string& reply);

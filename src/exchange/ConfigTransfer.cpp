@@ -7,6 +7,7 @@
 #include "dialogs/MessageDialogs.h"
 #include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
+#include "platform/ExchangeRepaint.h"
 #include "platform/FileSystem.h"
 #include "platform/HttpClient.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -19,15 +20,34 @@ void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
     client.Password = controller.Password;
 }
 
+// One request with the controller's credentials; the windows are repainted
+// during it, and only during it: the messages after it must take input.
+template <typename Request>
+THttpResult Exchange(const ZOREN_OBJECT& controller, Request request) {
+    THttpClient client;
+    SetCredentials(client, controller);
+    TExchangeRepaint repaint(client);
+    return request(client);
+}
+
 // A file fault names the file: the system's text alone does not say which one.
 std::string FileErrorText(const std::string& file, const std::string& error) { return file + ": " + error; }
 
 }  // namespace
 
+THttpResult FetchConfiguration(const ZOREN_OBJECT& controller) {
+    return Exchange(controller, [&](THttpClient& client) {
+        return client.Post(ConfigurationUrl(controller.Ip), std::string());
+    });
+}
+
 void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
-    THttpClient client;
-    SetCredentials(client, controller);
-    const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
+    std::string error;
+    if (!CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
+    const THttpResult reply = FetchConfiguration(controller);
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;
@@ -35,7 +55,6 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
 
     // The file is written before success is reported, and atomically, so that
     // a failed write neither claims success nor leaves half a document.
-    std::string error;
     if (!StoreReceivedConfiguration(controller, reply.body, error)) {
         ShowErrorMessage(owner, error, "Ошибка"_w);
         return;
@@ -44,21 +63,25 @@ void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
 }
 
 void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
+    std::string document, error;
+    if (!CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
     fs1251::CreateDirs(controller.Path);
     const std::string file = ConfigurationFile(controller.Path);
     if (!fs1251::FileExists(file)) {
         ShowErrorMessage(owner, std::string("Нет файла: "_w) + file, "Ошибка"_w);
         return;
     }
-    std::string document, error;
     if (!fs1251::ReadWholeFile(file, document, error)) {
         ShowErrorMessage(owner, FileErrorText(file, error), "Ошибка"_w);
         return;
     }
 
-    THttpClient client;
-    SetCredentials(client, controller);
-    const THttpResult reply = client.Put(ConfigurationUrl(controller.Ip), document);
+    const THttpResult reply = Exchange(controller, [&](THttpClient& client) {
+        return client.Put(ConfigurationUrl(controller.Ip), document);
+    });
     if (!reply) {
         ShowErrorMessage(owner, reply.error, "Ошибка"_w);
         return;

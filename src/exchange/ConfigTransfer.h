@@ -3,9 +3,13 @@
 #pragma once
 
 class QWidget;
+struct THttpResult;
 struct ZOREN_OBJECT;
 
 // "Прочитать конфигурацию ...": POST, then the reply becomes mqtt.json.
 void ReadConfiguration(QWidget* owner, const ZOREN_OBJECT& controller);
+// The read's exchange alone: the same POST with the same credentials, the
+// document left in memory.
+THttpResult FetchConfiguration(const ZOREN_OBJECT& controller);
 // "Записать  конфигурацию ...": PUT of mqtt.json, then the controller's verdict.
 void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller);

@@ -24,6 +24,14 @@ struct CurlLibrary {
     const char* (*easyStrerror)(CURLcode) = nullptr;
     curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
     void (*slistFreeAll)(curl_slist*) = nullptr;
+    CURLM* (*multiInit)() = nullptr;
+    CURLMcode (*multiAddHandle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multiRemoveHandle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multiPerform)(CURLM*, int*) = nullptr;
+    CURLMcode (*multiPoll)(CURLM*, curl_waitfd*, unsigned int, int, int*) = nullptr;
+    CURLMcode (*multiWakeup)(CURLM*) = nullptr;
+    CURLMsg* (*multiInfoRead)(CURLM*, int*) = nullptr;
+    CURLMcode (*multiCleanup)(CURLM*) = nullptr;
 
     CurlLibrary() {
         handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
@@ -46,6 +54,14 @@ struct CurlLibrary {
         take(easyStrerror, "curl_easy_strerror");
         take(slistAppend, "curl_slist_append");
         take(slistFreeAll, "curl_slist_free_all");
+        take(multiInit, "curl_multi_init");
+        take(multiAddHandle, "curl_multi_add_handle");
+        take(multiRemoveHandle, "curl_multi_remove_handle");
+        take(multiPerform, "curl_multi_perform");
+        take(multiPoll, "curl_multi_poll");
+        take(multiWakeup, "curl_multi_wakeup");
+        take(multiInfoRead, "curl_multi_info_read");
+        take(multiCleanup, "curl_multi_cleanup");
         if (!complete) {
             failure = "libcurl.so.4 lacks a function the HTTP client needs";
             dlclose(handle);
@@ -112,6 +128,37 @@ curl_slist* curl_slist_append(curl_slist* list, const char* text) {
 
 void curl_slist_free_all(curl_slist* list) {
     if (Curl().handle) Curl().slistFreeAll(list);
+}
+
+// The multi interface, for the engine that runs many exchanges at once.
+CURLM* curl_multi_init() { return Curl().handle ? Curl().multiInit() : nullptr; }
+
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* easy) {
+    return Curl().handle ? Curl().multiAddHandle(multi, easy) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* easy) {
+    return Curl().handle ? Curl().multiRemoveHandle(multi, easy) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_perform(CURLM* multi, int* running) {
+    return Curl().handle ? Curl().multiPerform(multi, running) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd* extra, unsigned int count, int timeoutMs, int* ready) {
+    return Curl().handle ? Curl().multiPoll(multi, extra, count, timeoutMs, ready) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_wakeup(CURLM* multi) {
+    return Curl().handle ? Curl().multiWakeup(multi) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) {
+    return Curl().handle ? Curl().multiInfoRead(multi, queued) : nullptr;
+}
+
+CURLMcode curl_multi_cleanup(CURLM* multi) {
+    return Curl().handle ? Curl().multiCleanup(multi) : CURLM_INTERNAL_ERROR;
 }
 
 }  // extern "C"

@@ -1,11 +1,14 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Cp1251.h"
+#include "platform/SaveLeftovers.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +62,26 @@ bool DeleteFile(std::string_view path) { return !path.empty() && ::unlink(Native
 bool IsReadOnly(std::string_view path) {
     struct stat st;
     return StatPath(path, st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+std::vector<std::string> ListFiles(std::string_view folder) {
+    std::vector<std::string> names;
+    if (folder.empty()) return names;
+    DIR* dir = ::opendir(NativePath(folder).c_str());
+    if (!dir) return names;
+    const std::string prefix = std::string(folder) + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = ModelPath(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (FileExists(prefix + name)) names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+long long FileSize(std::string_view path) {
+    struct stat st;
+    return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
 std::string ErrorText(int err) { return std::strerror(err); }
@@ -120,6 +143,14 @@ bool SyncFd(int fd, int& err) {
     return r == 0;
 }
 
+bool TryLockFd(int fd, int& err) {
+    int r;
+    do r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r < 0 && errno == EINTR);
+    err = r < 0 ? errno : 0;
+    return r == 0;
+}
+
 bool RenameFile(std::string_view from, std::string_view to, int& err) {
     int r = ::rename(NativePath(from).c_str(), NativePath(to).c_str());
     err = r < 0 ? errno : 0;
@@ -174,7 +205,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string&
         mode = st.st_mode & 07777;
     }
     static std::mt19937_64 rng{std::random_device{}()};
-    std::string temp = target + ".tmp" + std::to_string(rng() % 1000000000ULL);
+    std::string temp = SaveTempName(target, rng());
     int err = 0;
     int fd = OpenFd(temp, O_WRONLY | O_CREAT | O_EXCL, mode, err);
     if (fd < 0) {

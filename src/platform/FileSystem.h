@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace fs1251 {
@@ -25,6 +26,11 @@ bool CreateDirs(std::string_view path);
 bool DeleteFile(std::string_view path);
 // The "read-only attribute": the owner-write bit is cleared (root ignores access()).
 bool IsReadOnly(std::string_view path);
+// Names (1251) of the files, not folders, directly inside the folder, unsorted;
+// empty when the folder cannot be read.
+std::vector<std::string> ListFiles(std::string_view folder);
+// Size of the file in bytes, -1 when it cannot be examined.
+long long FileSize(std::string_view path);
 
 // Reads the whole file; false with error text when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string& bytes, std::string& error);
@@ -51,6 +57,9 @@ long long SeekFd(int fd, long long distance, int whence, int& err);
 int CloseFd(int fd, int& err);
 // Flushes the file's data to the disk; false on failure.
 bool SyncFd(int fd, int& err);
+// Takes an exclusive advisory lock (flock) on the open file without waiting;
+// false with err EWOULDBLOCK when another open file holds it.
+bool TryLockFd(int fd, int& err);
 // Renames over an existing file atomically.
 bool RenameFile(std::string_view from, std::string_view to, int& err);
 

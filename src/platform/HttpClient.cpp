@@ -1,4 +1,5 @@
 // libcurl behind THttpClient: one easy handle per request, released when it ends.
+// THttpExchange prepares that handle, for the client and for engines that run many at once.
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+
+#include "platform/HttpExchange.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 }
 
 struct Transfer {
-    THttpClient* client = nullptr;
+    const THttpClient* client = nullptr;
     const std::atomic<bool>* cancelled = nullptr;
     bool reportWork = false;
     THttpResult* result = nullptr;
@@ -92,6 +95,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // Lets a cancel take effect while no data moves.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
+    if (t.client->OnPoll) t.client->OnPoll();
     if (*t.cancelled) {
         t.aborted = true;
         return 1;
@@ -108,6 +112,8 @@ struct ListDeleter {
 
 }  // namespace
 
+void HttpGlobalInit() { GlobalInit(); }
+
 THttpResult THttpClient::Post(const std::string& url, const std::string& body) {
     return Perform(Method::Post, url, body);
 }
@@ -117,42 +123,55 @@ THttpResult THttpClient::Put(const std::string& url, const std::string& body) {
 THttpResult THttpClient::Get(const std::string& url) { return Perform(Method::Get, url, {}); }
 
 THttpResult THttpClient::Perform(Method method, const std::string& url, const std::string& body) {
-    GlobalInit();
     cancelled_ = false;
+    THttpExchange exchange(*this, method, url, body, &cancelled_);
+    if (!exchange.Handle()) return exchange.Finish(CURLE_FAILED_INIT);
+    return exchange.Finish(curl_easy_perform(exchange.Handle()));
+}
+
+struct THttpExchange::State {
+    Transfer transfer;
     THttpResult result;
-
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) {
-        result.error = curl_easy_strerror(CURLE_FAILED_INIT);
-        return result;
-    }
-    CURL* h = easy.get();
-
-    Transfer t;
-    t.client = this;
-    t.cancelled = &cancelled_;
-    t.reportWork = method == Method::Get;
-    t.result = &result;
-
+    std::string url;
+    std::unique_ptr<CURL, EasyDeleter> easy;
+    std::unique_ptr<curl_slist, ListDeleter> headers;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method method, const std::string& url,
+                             const std::string& body, const std::atomic<bool>* cancelled)
+    : s_(std::make_unique<State>()) {
+    GlobalInit();
+    State& s = *s_;
+    s.url = url;
+    s.easy.reset(curl_easy_init());
+    if (!s.easy) return;
+    CURL* h = s.easy.get();
+
+    Transfer& t = s.transfer;
+    t.client = &client;
+    t.cancelled = cancelled;
+    t.reportWork = method == THttpClient::Method::Get;
+    t.result = &s.result;
+
     // Both remove curl's defaults: "Expect:" keeps it from waiting for a 100 Continue,
     // "Content-Type:" keeps the document from being announced as form data, which
     // servers cap at a few kilobytes; the body is opaque bytes.
-    std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Expect:"));
-    curl_slist_append(headers.get(), "Content-Type:");
-    if (!Accept.empty()) curl_slist_append(headers.get(), ("Accept: " + Accept).c_str());
+    s.headers.reset(curl_slist_append(nullptr, "Expect:"));
+    curl_slist_append(s.headers.get(), "Content-Type:");
+    if (!client.Accept.empty()) curl_slist_append(s.headers.get(), ("Accept: " + client.Accept).c_str());
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_URL, s.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_PROXY, "");  // the controller sits on the local network
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    if (!UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, s.errorBuffer);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, s.headers.get());
+    if (!client.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, client.UserAgent.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, client.ConnectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, client.StallTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
@@ -161,48 +180,59 @@ THttpResult THttpClient::Perform(Method method, const std::string& url, const st
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
-    if (!Login.empty()) {
+    if (!client.Login.empty()) {
         // CURLAUTH_BASIC alone sends the credentials with the first request.
         curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(h, CURLOPT_USERNAME, Login.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, Password.c_str());
+        curl_easy_setopt(h, CURLOPT_USERNAME, client.Login.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, client.Password.c_str());
     }
 
     switch (method) {
-        case Method::Post:
+        case THttpClient::Method::Post:
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
             curl_easy_setopt(h, CURLOPT_POST, 1L);
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
             break;
-        case Method::Put:
+        case THttpClient::Method::Put:
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
             break;
-        case Method::Get:
+        case THttpClient::Method::Get:
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
             break;
     }
+}
 
-    const CURLcode code = curl_easy_perform(h);
+THttpExchange::~THttpExchange() = default;
+
+CURL* THttpExchange::Handle() const { return s_->easy.get(); }
+
+THttpResult THttpExchange::Finish(int curlCode) {
+    State& s = *s_;
+    const auto code = static_cast<CURLcode>(curlCode);
+    THttpResult result = std::move(s.result);
+    s.result = THttpResult();
     if (code != CURLE_OK) {
         // A broken or stalled transfer carries no reply, even when a status
         // came first: a caller that looks only at the status must not take a
         // cut-off body (a truncated installer, half a release history) for the whole.
         result = THttpResult();
-        if (t.aborted)
-            result.error = "Transfer cancelled";
+        result.cancelled = s.transfer.aborted;
+        if (s.transfer.aborted)
+            result.error = NetworkErrorText(CURLE_ABORTED_BY_CALLBACK, s.url, "Transfer cancelled");
         else
             result.error = NetworkErrorText(
-                code, url, errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code)));
+                code, s.url,
+                s.errorBuffer[0] ? std::string(s.errorBuffer) : std::string(curl_easy_strerror(code)));
         return result;
     }
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(s.easy.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status != 0) result.status = status;
     if (result.statusLine.empty()) result.statusLine = "HTTP/1.1 " + std::to_string(result.status);
     // Redirects are not followed, so a 3xx reply does not carry the resource

@@ -9,11 +9,12 @@
 #include <string>
 
 struct THttpResult {
-    bool ok = false;         // the exchange completed with a 2xx status (redirects are not followed)
-    long status = 0;         // 0 when no complete reply came (a transfer broken after the status line included)
+    bool ok = false;  // the exchange completed with a 2xx status (redirects are not followed)
+    long status = 0;  // 0 when no complete reply came (a transfer broken after the status line included)
     std::string statusLine;  // "HTTP/1.1 404 Not Found"; empty when no complete reply came
     std::string body;        // reply body as received; empty when the transfer broke
-    std::string error;       // message text when !ok: curl's text, or the status line
+    std::string error;       // message text when !ok: NetworkErrorText, or the status line
+    bool cancelled = false;  // the transfer was stopped by a cancel, not by a fault
     explicit operator bool() const { return ok; }
 };
 
@@ -46,6 +47,9 @@ public:
     // arrives. Either may call Cancel().
     std::function<void(std::int64_t expected)> OnWorkBegin;
     std::function<void(std::int64_t received)> OnWork;
+    // Called often during every request, also while no byte moves (then about
+    // once a second): lets a blocked window repaint or take a cancel. May call Cancel().
+    std::function<void()> OnPoll;
 
     // Each returns the reply; a failure (no connection, a broken or stalled
     // exchange, a status other than 2xx) gives ok == false with an error text:
@@ -58,8 +62,9 @@ public:
     // Each new request starts uncancelled.
     void Cancel() { cancelled_ = true; }
 
-private:
     enum class Method { Post, Put, Get };
+
+private:
     THttpResult Perform(Method method, const std::string& url, const std::string& body);
 
     std::atomic<bool> cancelled_ = false;

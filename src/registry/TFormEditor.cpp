@@ -1,8 +1,11 @@
 #include "registry/TFormEditor.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +24,9 @@ namespace {
 constexpr int kLabelRight = 120;
 constexpr int kInputLeft = 132;
 constexpr int kRowHeight = 21;
+constexpr int kPathTop = 227;
+constexpr int kPathHeight = 2 * kRowHeight - 8;  // room for a path wrapped onto a second line
+constexpr int kStateTop = kPathTop + 17;
 
 QLabel* AddLabel(QWidget* panel, std::string_view text, int top) {
     auto* label = new QLabel(ToQString(text), panel);
@@ -52,10 +58,14 @@ TFormEditor::TFormEditor(QWidget* owner)
     EditName = AddEdit(sPanel1, "EditName", "Название"_w, 17, 313);
     EditName->setMaxLength(255);
     EditIP = AddEdit(sPanel1, "EditIP", "IP адрес"_w, 47, 145);
+    EditIP->setMaxLength(int(MaxStoredText("Ip")));
     EditMqttId = AddEdit(sPanel1, "EditMqttId", "ID объекта"_w, 77, 145);
     EditMqttIndex = AddEdit(sPanel1, "EditMqttIndex", "Номер MQTT"_w, 107, 145);
     EditLogin = AddEdit(sPanel1, "EditLogin", "Логин"_w, 137, 145);
     EditPassword = AddEdit(sPanel1, "EditPassword", "Пароль"_w, 167, 145);
+    // Longer texts would not fit their line of the settings file and come back cut or empty.
+    EditLogin->setMaxLength(int(MaxStoredCredential("Login")));
+    EditPassword->setMaxLength(int(MaxStoredCredential("Password")));
     for (QLineEdit* masked : {EditLogin, EditPassword}) {
         masked->setEchoMode(QLineEdit::Password);
         masked->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
@@ -66,7 +76,8 @@ TFormEditor::TFormEditor(QWidget* owner)
     CheckBoxShowLogin->adjustSize();
     CheckBoxShowLogin->move(292, 156 + (kRowHeight - CheckBoxShowLogin->height()) / 2);
     EditComment = AddEdit(sPanel1, "EditComment", "Комментарий"_w, 197, 313);
-    AddLabel(sPanel1, "Каталог:"_w, 230)->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    EditComment->setMaxLength(int(MaxStoredText("Comment")));
+    AddLabel(sPanel1, "Каталог:"_w, kPathTop)->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LabelPath = new QLabel(sPanel1);
     LabelPath->setObjectName(QStringLiteral("LabelPath"));
     LabelPath->setTextFormat(Qt::PlainText);
@@ -74,7 +85,15 @@ TFormEditor::TFormEditor(QWidget* owner)
     // Long paths wrap at their blanks onto a second line instead of being cut off.
     LabelPath->setWordWrap(true);
     LabelPath->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LabelPath->setGeometry(kInputLeft, 230, 313, 2 * kRowHeight - 8);
+    LabelPath->setGeometry(kInputLeft, kPathTop, 313, kPathHeight);
+    LabelNameState = new QLabel(sPanel1);
+    LabelNameState->setObjectName(QStringLiteral("LabelNameState"));
+    LabelNameState->setTextFormat(Qt::PlainText);
+    LabelNameState->setGeometry(kInputLeft, kStateTop, 313, 16);
+    QPalette warning = LabelNameState->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    LabelNameState->setPalette(warning);
+    LabelNameState->hide();
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -132,7 +151,33 @@ void TFormEditor::SetObject(ZOREN_OBJECT* object) {
 }
 
 void TFormEditor::CheckName() {
-    ButtonOK->setEnabled(ObjectList.IsNameFree(FromQString(EditName->text()), Object));
+    const ZOREN_OBJECT* other = nullptr;
+    const TNameRefusal refusal =
+        ObjectList.CheckName(FromQString(EditName->text()), Object, DataFolder, &other);
+    ButtonOK->setEnabled(refusal == TNameRefusal::None);
+    const std::string otherName = other ? "\xAB" + other->Name + "\xBB" : std::string();  // « »
+    std::string reason;
+    switch (refusal) {
+        case TNameRefusal::None:
+            break;
+        case TNameRefusal::Blank:
+            reason = "Введите название"_w;
+            break;
+        case TNameRefusal::Taken:
+            reason = std::string("Название уже занято: "_w) + otherName;
+            break;
+        case TNameRefusal::NoFolder:
+            reason = "Из названия не получается имя каталога"_w;
+            break;
+        case TNameRefusal::SameFolder:
+            reason = std::string("Этот каталог уже у контроллера "_w) + otherName;
+            break;
+    }
+    LabelNameState->setText(ToQString(reason));
+    LabelNameState->setVisible(!reason.empty());
+    // The reason takes the preview's second line; the whole path stays in its tool tip.
+    LabelPath->setWordWrap(reason.empty());
+    LabelPath->resize(LabelPath->width(), reason.empty() ? kPathHeight : kStateTop - kPathTop);
 }
 
 void TFormEditor::EditNameChange() {
@@ -165,7 +210,9 @@ void TFormEditor::FormResize() {
     const CentredButtons lefts = CentredButtonLefts(Panel2->width(), ButtonOK->width());
     ButtonOK->move(lefts.ok, ButtonOK->y());
     ButtonCancel->move(lefts.cancel, ButtonCancel->y());
-    LabelPath->resize(std::max(313, sPanel1->width() - kInputLeft - 8), LabelPath->height());
+    const int wide = std::max(313, sPanel1->width() - kInputLeft - 8);
+    LabelPath->resize(wide, LabelPath->height());
+    LabelNameState->resize(wide, LabelNameState->height());
 }
 
 void TFormEditor::FormShow() { RestoreFormState(this); }
@@ -180,6 +227,15 @@ void TFormEditor::done(int result) {
 void TFormEditor::setVisible(bool visible) {
     if (visible && !isVisible()) FormShow();
     QDialog::setVisible(visible);
+}
+
+void TFormEditor::keyPressEvent(QKeyEvent* event) {
+    // QDialog takes Escape as Cancel; here it would throw a new controller away.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormEditor::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 // The controller editor dialog: enters or changes one register record. Only
 // OK writes the record (all seven fields and the folder path) and creates the
-// controller's working folder; Cancel, Escape and the close box leave it alone.
+// controller's working folder; Cancel and the close box leave it alone. Neither
+// Enter nor Escape presses a button.
 #pragma once
 
 #include <QDialog>
@@ -28,6 +29,8 @@ public:
     QCheckBox* CheckBoxShowLogin;
     QLineEdit* EditComment;
     QLabel* LabelPath;
+    // Under the folder preview: why OK is disabled; hidden while the name may be given.
+    QLabel* LabelNameState;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
 
@@ -51,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CheckName();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Cp1251.h"
+#include "storage/AppSettings.h"
 #include "storage/TFastIniFile.h"
 
 ZOREN_OBJECT_LIST ObjectList;
@@ -87,14 +88,36 @@ void ZOREN_OBJECT_LIST::Sort(int column, bool ascending) {
 }
 
 bool ZOREN_OBJECT_LIST::IsNameFree(std::string_view name, const ZOREN_OBJECT* except) const {
+    return CheckName(name, except, DataFolder) == TNameRefusal::None;
+}
+
+TNameRefusal ZOREN_OBJECT_LIST::CheckName(std::string_view name, const ZOREN_OBJECT* except,
+                                          std::string_view dataFolder, const ZOREN_OBJECT** other) const {
+    if (other) *other = nullptr;
+    std::string_view trimmed = name;
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
-    if (name.empty()) return false;
-    std::string candidate = UpperCase1251(name);
-    for (const auto& item : items_)
-        if (item.get() != except && UpperCase1251(item->Name) == candidate) return false;
-    return true;
+    while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
+    if (trimmed.empty()) return TNameRefusal::Blank;
+    const std::string candidate = UpperCase1251(trimmed);
+    for (const auto& item : items_) {
+        if (item.get() != except && UpperCase1251(item->Name) == candidate) {
+            if (other) *other = item.get();
+            return TNameRefusal::Taken;
+        }
+    }
+    const std::string folder = FolderName(name);
+    if (folder.empty()) return TNameRefusal::NoFolder;
+    const std::string upperFolder = UpperCase1251(folder);
+    const std::string upperPath = UpperCase1251(std::string(dataFolder) + "Objects/" + folder);
+    for (const auto& item : items_) {
+        if (item.get() == except) continue;
+        if (UpperCase1251(FolderName(item->Name)) == upperFolder || UpperCase1251(item->Path) == upperPath) {
+            if (other) *other = item.get();
+            return TNameRefusal::SameFolder;
+        }
+    }
+    return TNameRefusal::None;
 }
 
 int ZOREN_OBJECT_LIST::IndexOf(const ZOREN_OBJECT* record) const {
@@ -145,8 +168,14 @@ void ZOREN_OBJECT_LIST::Save(TFastIniFile& ini) const {
 }
 
 std::string FolderName(std::string_view name) {
-    std::string out(name.substr(0, 255));
-    for (char& c : out) {
+    constexpr std::size_t kNameMax = 255;  // bytes of a file name on Linux, in UTF-8
+    std::string out;
+    std::size_t utf8 = 0;
+    for (char c : name) {
+        const char32_t cp = cp1251::ToUnicode(static_cast<unsigned char>(c));
+        const std::size_t width = cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+        if (utf8 + width > kNameMax) break;
+        utf8 += width;
         switch (c) {
             case '.':
             case ':':
@@ -159,14 +188,24 @@ std::string FolderName(std::string_view name) {
             case '*':
             case '?':
             case '"':
+            case '\r':  // the settings file would write these as blanks
+            case '\n':
                 c = '_';
                 break;
             default:
                 break;
         }
+        out += c;
     }
+    // The settings file drops trailing blanks from a value: "корп." would lose
+    // its folder on the next load.
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
+
+std::size_t MaxStoredText(std::string_view key) { return TFastIniFile::LineTextMax - key.size() - 1; }
+
+std::size_t MaxStoredCredential(std::string_view key) { return MaxStoredText(key) / 4 * 3; }
 
 std::string Base64Encode(std::string_view bytes) {
     std::string out;

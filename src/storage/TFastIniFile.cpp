@@ -6,8 +6,6 @@
 #include "storage/TFile.h"
 
 namespace {
-// A line holds at most this many bytes of text; longer lines are cut.
-constexpr std::size_t kLineBuffer = 1025;
 
 // A CR or LF inside a text would start a new line in the file and let a value
 // forge entries or section headers on the next load; it is written as a blank.
@@ -53,7 +51,7 @@ void TFastIniFile::Load() {
         TIniSection* current = nullptr;
         const char* data = bytes.data();
         for (std::size_t pos = 0; pos < bytes.size();) {
-            std::size_t taken = TFile::TakeLine(data + pos, bytes.size() - pos, kLineBuffer - 1);
+            std::size_t taken = TFile::TakeLine(data + pos, bytes.size() - pos, TFastIniFile::LineTextMax);
             ParseLine(TFile::LineText(data + pos, taken), current);
             pos += taken;
         }

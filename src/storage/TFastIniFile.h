@@ -15,6 +15,10 @@
 
 class TFastIniFile {
 public:
+    // The most bytes of one line that a load reads, key and "=" included; the
+    // rest of a longer line is read as a line of its own.
+    static constexpr std::size_t LineTextMax = 1024;
+
     // Stores the file name and loads the file unless noLoad is set.
     explicit TFastIniFile(std::string fileName, bool noLoad = false);
     // Saves when Modified, then frees everything.

@@ -11,3 +11,8 @@ extern bool QuitWithoutSaving;
 // destruction writes nothing) and asks the event loop to end with code 0. The
 // program ends as soon as the running command has returned.
 void ApplicationTerminate();
+
+// Stores the register into IniFile and writes the settings file, as the end of
+// a run would; the rest of the close handling does not run. False when the
+// file cannot be written. Called before an installer is started.
+bool SaveSettingsBeforeTerminate();

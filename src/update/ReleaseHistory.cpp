@@ -30,9 +30,9 @@ std::string ExpandTabs(std::string_view text) {
     return out;
 }
 
-// Blanks and control characters off both ends, as the classic Trim does.
+// Blanks only: a control character at the end of a date is part of the text.
 std::string_view Trim(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    auto blank = [](char c) { return c == ' '; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;

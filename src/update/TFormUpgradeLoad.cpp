@@ -12,6 +12,7 @@
 
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
+#include "platform/ExchangeRepaint.h"
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "storage/AppSettings.h"
@@ -87,10 +88,21 @@ void TFormUpgradeLoad::DownloadAndRun() {
     // Let the window appear before the transfer blocks the loop; input stays queued.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     downloading_ = true;
-    THttpResult reply = IdHTTP1.Get(url);
+    cancelled_ = false;
+    THttpResult reply;
+    {
+        // Painted throughout, and "Прервать" and the close box work; the rest waits.
+        TExchangeRepaint repaint(IdHTTP1, this);
+        reply = IdHTTP1.Get(url);
+    }
     downloading_ = false;
 
-    if (reply.status >= 400 || reply.body.empty()) {
+    if (cancelled_) {
+        close();  // nothing saved, nothing started
+        return;
+    }
+    // Only a 2xx reply carries the installer: a redirect's body is a page.
+    if (!reply.ok || reply.body.empty()) {
         // Without any reply there is no status line; curl's reason says more than nothing.
         const std::string& reason = reply.statusLine.empty() ? reply.error : reply.statusLine;
         Fail(std::string("Не удалось загрузить файл обновления:\n"_w) + url + "\n" + reason);
@@ -107,6 +119,12 @@ void TFormUpgradeLoad::DownloadAndRun() {
     reply.body.clear();
     reply.body.shrink_to_fit();
 
+    // The program ends without its close handling: the run's register must be on disk first.
+    if (!SaveSettingsBeforeTerminate()) {
+        Fail(std::string("Не удалось сохранить настройки, обновление не запущено:\n"_w) +
+             (IniFile ? IniFile->FileName : std::string()));
+        return;
+    }
     if (!StartDetached(path)) {
         Fail("Ошибка при запуске обновления..."_w);
         return;
@@ -144,15 +162,28 @@ void TFormUpgradeLoad::IdHTTP1Work(TWorkMode, std::int64_t workCount) {
     }
 }
 
-void TFormUpgradeLoad::ButtonBreakClick() { close(); }
+void TFormUpgradeLoad::ButtonBreakClick() {
+    if (downloading_) {
+        CancelDownload();
+        return;
+    }
+    close();
+}
+
+void TFormUpgradeLoad::CancelDownload() {
+    cancelled_ = true;
+    IdHTTP1.Cancel();
+}
 
 void TFormUpgradeLoad::FormClose() {
     if (FormUpgradeLoad == this) FormUpgradeLoad = nullptr;
 }
 
 void TFormUpgradeLoad::closeEvent(QCloseEvent* event) {
-    // The transfer runs inside this window's method; it must outlive it.
+    // The transfer runs inside this window's method; it must outlive it. The
+    // window closes once the cancelled transfer has returned.
     if (downloading_) {
+        CancelDownload();
         event->ignore();
         return;
     }
@@ -162,7 +193,10 @@ void TFormUpgradeLoad::closeEvent(QCloseEvent* event) {
 
 void TFormUpgradeLoad::done(int result) {
     // Escape ends up here without a close event.
-    if (downloading_) return;
+    if (downloading_) {
+        CancelDownload();
+        return;
+    }
     FormClose();
     QDialog::done(result);
 }

@@ -34,9 +34,11 @@ public:
 
     // Appends text (1251) to LabelInfo.
     void SetTargetVersion(std::string_view text);
-    // Fetches "setup.exe", saves it as DataFolder + "setup.exe", starts it and
-    // ends the program; on failure reports it and leaves the window open with
-    // the button reading "Закрыть".
+    // Fetches "setup.exe", saves it as DataFolder + "setup.exe", writes the
+    // settings (the run's register), starts it and ends the program; on failure
+    // reports it and leaves the window open with the button reading "Закрыть".
+    // "Прервать", Escape or the close box during the transfer cancel it:
+    // nothing is saved or started and the window closes.
     void DownloadAndRun();
     void IdHTTP1WorkBegin(TWorkMode mode, std::int64_t workCountMax);
     void IdHTTP1Work(TWorkMode mode, std::int64_t workCount);
@@ -44,7 +46,7 @@ public:
     // Clears FormUpgradeLoad; the window is released after closing.
     void FormClose();
 
-    // Whether a transfer is under way; the window cannot be closed then.
+    // Whether a transfer is under way; closing then cancels it first.
     bool Downloading() const { return downloading_; }
 
     void done(int result) override;
@@ -54,8 +56,10 @@ protected:
 
 private:
     void Fail(std::string_view text);
+    void CancelDownload();
 
     bool downloading_ = false;
+    bool cancelled_ = false;
 };
 
 // The download window while it exists, else null.

@@ -4,6 +4,7 @@
 
 #include "dialogs/MessageDialogs.h"
 #include "platform/Cp1251.h"
+#include "platform/ExchangeRepaint.h"
 #include "platform/HttpClient.h"
 #include "update/TFormAbout.h"
 #include "update/TFormUpgrade.h"
@@ -32,9 +33,11 @@ std::string CheckForUpdate(QWidget* owner, bool quiet) {
     THttpResult reply;
     {
         THttpClient http;
+        TExchangeRepaint repaint(http);
         reply = http.Get(UpdateFileUrl("release_r.txt"));
     }
-    if (reply.status >= 400) {
+    // Only a 2xx reply is the history: a redirect (not followed) is a failure with its status line.
+    if (reply.status >= 300) {
         ShowErrorMessage(owner, std::string("Не удалось получить историю версий...\n"_w) + reply.statusLine,
                          "Ошибка"_w);
         return std::string(kCheckFailed);

@@ -8,8 +8,25 @@ QPixmap DrawProgramPicture(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    PaintProgramPicture(p, size);
+    return pixmap;
+}
+
+QIcon DrawProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(DrawProgramPicture(size));
+    return icon;
+}
+
+void PaintProgramPicture(QPainter& p, int size) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 128.0, size / 128.0);
+    // The drawing spans x 8.5..124 and y -15..119.5 (the outer signal arc rises above the
+    // box): scaled to fit whole, so that no size of the desktop icon cuts it off.
+    p.translate(64, 64);
+    p.scale(0.922, 0.922);
+    p.translate(-66.25, -52.25);
 
     // Signal arcs above the antenna.
     p.setPen(QPen(QColor(0, 150, 220), 6, Qt::SolidLine, Qt::RoundCap));
@@ -44,7 +61,7 @@ QPixmap DrawProgramPicture(int size) {
     // Terminal strip.
     p.setBrush(QColor(200, 200, 200));
     for (int i = 0; i < 7; ++i) p.drawRect(QRectF(22 + i * 12, 102, 8, 8));
-    return pixmap;
+    p.restore();
 }
 
 QPixmap DrawUpgradePicture(int size) {

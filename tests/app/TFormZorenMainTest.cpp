@@ -106,7 +106,9 @@ TEST_F(MainWindow, LayoutCaptionsAndMenus) {
     ASSERT_GE(popup.size(), specified.size());
     EXPECT_EQ(std::vector<std::string>(popup.begin(), popup.begin() + specified.size()), specified);
     // Anything beyond the specified items follows one separator.
-    if (popup.size() > specified.size()) EXPECT_EQ(popup[specified.size()], "-");
+    if (popup.size() > specified.size()) {
+        EXPECT_EQ(popup[specified.size()], "-");
+    }
     for (const QAction* a : w.PopupMenu1->actions()) {
         EXPECT_TRUE(a->isEnabled() && a->isVisible()) << Cp1251ToUtf8(Bytes(a->text()));
         EXPECT_TRUE(a->shortcut().isEmpty()) << Cp1251ToUtf8(Bytes(a->text()));
@@ -153,8 +155,8 @@ TEST_F(MainWindow, DeleteAndMoveSelectionRules) {
         {"down on row 1", 1, &TFormZorenMain::pmDownClick, Names({"A", "C", "B", "D", "E"}), 2},
         {"delete without selection", -1, &TFormZorenMain::mDeleteClick, Names({"A", "B", "C", "D", "E"}), -1},
     };
-    WriteIni(Register({"A", "B", "C", "D", "E"}));
     for (const Case& c : cases) {
+        WriteIni(Register({"A", "B", "C", "D", "E"}));  // a change is saved at once
         TFormZorenMain& w = Start();
         w.SelectRow(c.selected);
         (w.*c.command)();
@@ -163,7 +165,7 @@ TEST_F(MainWindow, DeleteAndMoveSelectionRules) {
         EXPECT_EQ(w.SelectedRow(), c.selectedAfter) << c.name;
         for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
             EXPECT_EQ(Bytes(w.ListView1->topLevelItem(i)->text(1)), std::to_string(i + 1) + ".") << c.name;
-        Discard();  // the next case starts from the same file
+        Discard();
     }
 }
 

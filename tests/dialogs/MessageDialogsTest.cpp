@@ -104,6 +104,16 @@ TEST(MessageDialogs, UnownedMessageIsATopLevelWindowOfItsOwn) {
     }
 }
 
+// Focuses one button of the yes/no dialog and presses an Enter key on it.
+ModalAnswerer::Action EnterOn(QPushButton* TFOkDialog::*button, int key) {
+    return [button, key](QWidget* modal) {
+        auto* dialog = qobject_cast<TFOkDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        (dialog->*button)->setFocus();
+        ModalAnswerer::PressKeyInFocus(key)(modal);
+    };
+}
+
 TEST(MessageDialogs, AskConfirmationIsTrueOnlyForYes) {
     struct Case {
         const char* name;
@@ -113,7 +123,11 @@ TEST(MessageDialogs, AskConfirmationIsTrueOnlyForYes) {
                  {"Нет", ModalAnswerer::ClickButton(ToQString("Нет"_w)), false},
                  {"Escape", ModalAnswerer::PressKeyInFocus(Qt::Key_Escape), false},
                  {"Escape on the window", ModalAnswerer::PressKey(Qt::Key_Escape), false},
-                 {"close box", ModalAnswerer::Close(), false}};
+                 {"close box", ModalAnswerer::Close(), false},
+                 // Enter on the focused button used to do nothing.
+                 {"Enter on Да", EnterOn(&TFOkDialog::sBitBtnOk, Qt::Key_Return), true},
+                 {"keypad Enter on Да", EnterOn(&TFOkDialog::sBitBtnOk, Qt::Key_Enter), true},
+                 {"Enter on Нет", EnterOn(&TFOkDialog::sBitBtnCancel, Qt::Key_Return), false}};
     for (const Case& c : cases) {
         ModalAnswerer answerer;
         std::string question, caption;

@@ -228,7 +228,8 @@ cmp -s "$WORK/doc.json" "$WORK/edited.json" || fail "the simulator did not store
 step "checking for an update"
 xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
 if [ -f src/update/ReleaseHistory.h ]; then
-  xdotool mousemove --window "$MAIN" 70 10 click 1
+  # The third menu of the bar, after "Файл" and "Сервис".
+  xdotool mousemove --window "$MAIN" 140 10 click 1
   until_true "the help menu" menu_open
   xdotool key Down Return
   message 'Внимание' 07-no-update "the update check's message"

@@ -334,7 +334,11 @@ TEST_F(EditorWindow, OpenLoadsTheChosenFile) {
         name->setText(QStringLiteral("other.json"));
         static_cast<QDialog*>(dialog)->accept();
     });
+    // The key set TextChanged: the window asks before the chosen file replaces the text.
+    answerer.Then(ModalAnswerer::ClickButton(ToQString("Нет"_w)));
     editor->mOpenClick();
+    EXPECT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(Read(), "{}");
     EXPECT_EQ(editor->FilePath, other);
     EXPECT_EQ(editor->EditorText(), TempDir::ReadFile(other));
     EXPECT_FALSE(editor->TextChanged);

@@ -2,8 +2,11 @@
 // reading of the controller's verdict.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
+#include "registry/ZOREN_OBJECT.h"
 
 namespace {
 
@@ -45,6 +48,46 @@ TEST(ConfigExchange, OnlyTheExactAcceptanceTextCountsAsSuccess) {
         EXPECT_EQ(WriteVerdictText(c.reply), c.accepted ? success : c.reply) << "reply: " << c.reply;
     }
     EXPECT_EQ(kConfigurationAccepted.size(), 26u);
+}
+
+// A reply in UTF-8 (the usual encoding of a web server) was shown as 1251 and
+// came out garbled; the rule is the editor's: UTF-8 when valid, else 1251.
+TEST(ConfigExchange, VerdictIsDecodedFromUtf8WhenValid) {
+    const std::string cyrillic1251(4096, '\xE6');  // "ж" in 1251
+    std::string cyrillicUtf8;
+    for (int i = 0; i < 5000; ++i) cyrillicUtf8 += "ж";
+    struct Case {
+        const char* what;
+        std::string reply, shown;
+    } cases[] = {
+        {"UTF-8", "ошибка: нет поля \"port\"\r\n", Utf8ToCp1251("ошибка: нет поля \"port\"\r\n")},
+        {"1251 stays", std::string("ошибка"_w), std::string("ошибка"_w)},
+        {"long UTF-8 cut by characters", cyrillicUtf8, cyrillic1251 + " ..."},
+        {"long 1251 cut by bytes", std::string(5000, '\xE6'), cyrillic1251 + " ..."},
+        {"characters 1251 lacks", "温度 ok", "?? ok"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WriteVerdictText(c.reply), c.shown) << c.what;
+}
+
+// A record without Path (a hand-edited register) read into and wrote from the
+// file system's root.
+TEST(ConfigExchange, AControllerWithoutAFolderGetsAnErrorAndNoFile) {
+    ZOREN_OBJECT controller;
+    controller.Name = std::string("Дом"_w);
+    std::string error;
+    const bool rootHadFile = std::filesystem::exists("/mqtt.json");
+    EXPECT_FALSE(StoreReceivedConfiguration(controller, "{}", error));
+    EXPECT_EQ(error, std::string("Не задан каталог контроллера \"Дом\".\n"
+                                 "Откройте его командой \"Изменить ...\" и нажмите OK."_w));
+    EXPECT_EQ(std::filesystem::exists("/mqtt.json"), rootHadFile);
+
+    controller.Path = std::string("Objects/Дом"_w);
+    EXPECT_FALSE(CheckConfigurationFolder(controller, error));
+    EXPECT_EQ(
+        error.rfind(std::string("Каталог контроллера \"Дом\" задан не полным путём: Objects/Дом\n"_w), 0), 0u)
+        << Cp1251ToUtf8(error);
+    controller.Path = "/data/Objects/Дом";
+    EXPECT_TRUE(CheckConfigurationFolder(controller, error));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/TMessageForm.h"
@@ -236,6 +240,86 @@ TEST_F(ConfigTransfer, WriteWithoutFileNamesItAndSendsNothing) {
     EXPECT_EQ(shown[0].text, std::string("Нет файла: "_w) + controller_.Path + "/mqtt.json");
     EXPECT_TRUE(s.Requests().empty());
     EXPECT_TRUE(fs1251::DirectoryExists(controller_.Path)) << "the command creates the folder first";
+}
+
+// A record without Path read into and wrote from the file system's root.
+TEST_F(ConfigTransfer, AControllerWithoutAFolderIsRefusedBeforeAnyRequest) {
+    LoopbackServer s;
+    s.On("POST", "/configuration",
+         [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    s.On("PUT", "/configuration", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("configuration is correct\r\n", "text/plain");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    controller_.Path.clear();
+    const std::string expected = std::string("Не задан каталог контроллера \""_w) + controller_.Name +
+                                 "\".\n" +
+                                 std::string("Откройте его командой \"Изменить ...\" и нажмите OK."_w);
+    for (bool write : {false, true}) {
+        auto shown = write ? Put() : Read();
+        ASSERT_EQ(shown.size(), 1u) << "write " << write;
+        EXPECT_EQ(shown[0].caption, "Ошибка"_w);
+        EXPECT_EQ(shown[0].text, expected);
+    }
+    EXPECT_TRUE(s.Requests().empty());
+}
+
+// A window that counts its paint events and the keys it gets.
+class Probe final : public QWidget {
+public:
+    std::atomic<bool> painted = false;
+    int keys = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { painted = true; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+// During the blocking exchange nothing was repainted: a closed context menu
+// stayed on the screen for up to 30 s. Now the windows paint, but take no
+// input and cannot be closed until the exchange ends.
+TEST_F(ConfigTransfer, WindowsRepaintDuringTheExchangeButTakeNoInput) {
+    Probe probe;
+    probe.resize(100, 50);
+    probe.show();
+    QCoreApplication::processEvents();
+    LoopbackServer s;
+    s.On("POST", "/configuration", [&](const httplib::Request&, httplib::Response& res) {
+        // The reply waits for the repaint (at most 10 s, then the test fails on it).
+        for (int i = 0; i < 1000 && !probe.painted; ++i) ::usleep(10000);
+        res.set_content("{}", "application/json");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    probe.painted = false;
+    probe.update();
+    bool duringExchange = false;
+    QTimer::singleShot(0, &probe, [&] {
+        duringExchange = s.Requests().empty();
+        probe.close();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&probe, &key);
+    });
+    auto shown = Read();
+    EXPECT_TRUE(duringExchange);
+    EXPECT_TRUE(probe.painted) << "no repaint during the exchange";
+    EXPECT_TRUE(probe.isVisible()) << "a window closed under the running command";
+    EXPECT_EQ(probe.keys, 0) << "input taken during the exchange";
+    ExpectInfo(shown, "Успешно прочитано"_w, "read");
+    EXPECT_EQ(FileBytes(), "{}");
+}
+
+// Replies in UTF-8 came out garbled.
+TEST_F(ConfigTransfer, WriteShowsAUtf8ReplyReadably) {
+    LoopbackServer s;
+    s.On("PUT", "/configuration", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ошибка конфигурации: поз. 3", "text/plain; charset=utf-8");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    PutFile("{}");
+    ExpectInfo(Put(), Utf8ToCp1251("ошибка конфигурации: поз. 3"), "UTF-8 reply");
 }
 
 TEST_F(ConfigTransfer, WriteShowsTheVerdictOrTheReplyAsItCame) {

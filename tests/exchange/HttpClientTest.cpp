@@ -136,29 +136,81 @@ TEST(HttpClient, RedirectIsNotFollowed) {
     EXPECT_EQ(s.Requests()[0].path, "/configuration");
 }
 
-TEST(HttpClient, NetworkFaultsFailWithCurlsText) {
-    THttpClient client;
-    THttpResult refused =
-        client.Post("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/configuration", "");
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.status, 0);
-    EXPECT_TRUE(refused.statusLine.empty());
-    EXPECT_NE(refused.error.find("Couldn't connect to server"), std::string::npos) << refused.error;
-
-    // An empty address, as a record without one gives.
-    THttpResult bad = client.Post("http:///configuration", "");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_FALSE(bad.error.empty());
+// Faults reached the engineer in the library's English alone.
+TEST(HttpClient, NetworkFaultsAreNamedInRussianWithTheAddress) {
+    SilentListener silent;
+    RawReplyServer hangUp("");
+    RawReplyServer notHttp("hello\r\n\r\n");
+    const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string text;     // UTF-8, the start of the error
+        const char* library;  // the library's words after it
+        bool cancel = false;
+    } cases[] = {
+        {"refused", "http://" + closed + "/configuration",
+         "Не удалось подключиться к " + closed + ": соединение отклонено или узел недоступен\n(",
+         "Couldn't connect to server"},
+        {"no answer", "http://" + silent.HostPort() + "/configuration",
+         "Нет ответа от " + silent.HostPort() + " за отведённое время\n(", "Operation too slow"},
+        {"closed without a reply", "http://" + hangUp.HostPort() + "/configuration",
+         hangUp.HostPort() + " закрыл соединение, ничего не ответив\n(", "Empty reply from server"},
+        {"not HTTP", "http://" + notHttp.HostPort() + "/configuration",
+         notHttp.HostPort() + " ответил не по протоколу HTTP\n(", "HTTP/0.9"},
+        {"cancelled", "http://" + silent.HostPort() + "/configuration",
+         "Обмен с " + silent.HostPort() + " прерван пользователем\n(", "Transfer cancelled", true},
+        {"no address", "http:///configuration", "Неверный адрес: http:///configuration\n(", ""},
+    };
+    for (const Case& c : cases) {
+        THttpClient client;
+        client.StallTimeoutSeconds = 1;
+        if (c.cancel) client.OnPoll = [&] { client.Cancel(); };
+        THttpResult r = client.Post(c.url, "");
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_TRUE(r.statusLine.empty()) << c.what;
+        const std::string shown = Cp1251ToUtf8(r.error);
+        EXPECT_EQ(shown.rfind(c.text, 0), 0u) << c.what << ": " << shown;
+        EXPECT_NE(shown.find(c.library), std::string::npos) << c.what << ": " << shown;
+        EXPECT_EQ(shown.back(), ')') << c.what << ": " << shown;
+    }
 }
 
-TEST(HttpClient, ServerThatNeverAnswersFailsAfterTheStallTime) {
+TEST(HttpClient, NetworkErrorTextNamesHostAndPort) {
+    struct Case {
+        int code;
+        std::string url, text;  // UTF-8
+    } cases[] = {
+        {6, "http://zoren.invalid/configuration",
+         "Не удалось найти узел zoren.invalid:80 (имя не распознано)\n(x)"},
+        {7, "http://[::1]:8080/configuration",
+         "Не удалось подключиться к [::1]:8080: соединение отклонено или узел недоступен\n(x)"},
+        {28, "https://user:pw@host/update", "Нет ответа от host:443 за отведённое время\n(x)"},
+        {56, "http://10.0.0.5:81", "Соединение с 10.0.0.5:81 прервано\n(x)"},
+        {99, "http://10.0.0.5/", "Ошибка обмена с 10.0.0.5:80\n(x)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cp1251ToUtf8(NetworkErrorText(c.code, c.url, "x")), c.text) << c.url;
+    EXPECT_EQ(Cp1251ToUtf8(NetworkErrorText(28, "http://h:1/", "")), "Нет ответа от h:1 за отведённое время");
+}
+
+// A cancel used to be seen only when bytes moved: a window could not stop an
+// exchange with a server that had gone silent.
+TEST(HttpClient, PollComesWhileNothingMovesAndCanCancel) {
     SilentListener silent;
-    THttpClient client;
-    client.StallTimeoutSeconds = 1;
-    THttpResult r = client.Post("http://" + silent.HostPort() + "/configuration", "");
+    THttpClient client;  // the default stall time of 30 s: the cancel must come first
+    int polls = 0;
+    client.OnPoll = [&] {
+        if (++polls == 3) client.Cancel();
+    };
+    THttpResult r = client.Get("http://" + silent.HostPort() + "/setup.exe");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.error.find("Operation too slow"), std::string::npos) << r.error;
+    EXPECT_EQ(polls, 3);
+    EXPECT_NE(Cp1251ToUtf8(r.error).find("прерван пользователем"), std::string::npos)
+        << Cp1251ToUtf8(r.error);
+    // Callers tell a cancel from a fault by the flag, not by the words.
+    EXPECT_TRUE(r.cancelled);
 }
 
 TEST(HttpClient, StatusLineIsTheFinalOneAfterAnInterimBlock) {

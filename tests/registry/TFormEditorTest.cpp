@@ -28,6 +28,14 @@ const std::string kTwoControllers = Utf8ToCp1251(
 
 ZOREN_OBJECT Copy(const ZOREN_OBJECT& o) { return o; }
 
+// Escape used to cancel the dialog, throwing a new controller away; it must press nothing.
+void EscapeThenClose(QWidget* modal) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(modal->focusWidget() ? modal->focusWidget() : modal, &escape);
+    EXPECT_TRUE(modal->isVisible()) << "Escape closed the editor";
+    modal->close();
+}
+
 bool Same(const ZOREN_OBJECT& a, const ZOREN_OBJECT& b) {
     return a.Name == b.Name && a.Ip == b.Ip && a.Path == b.Path && a.Login == b.Login &&
            a.Password == b.Password && a.Comment == b.Comment && a.MqttId == b.MqttId &&
@@ -76,7 +84,7 @@ TEST_F(ControllerEditor, AddThenCancelLeavesTheRegister) {
         ModalAnswerer::Action action;
     } cases[] = {{"Отмена", ModalAnswerer::ClickButton(Text("Отмена"_w))},
                  {"close box", ModalAnswerer::Close()},
-                 {"Escape", ModalAnswerer::PressKeyInFocus(Qt::Key_Escape)}};
+                 {"Escape presses nothing, then close box", EscapeThenClose}};
     for (const Case& c : cases) {
         ModalAnswerer answerer;
         answerer.Then([&, action = c.action](QWidget* modal) {
@@ -99,7 +107,7 @@ TEST_F(ControllerEditor, EditWithoutOkLeavesTheRecord) {
         ModalAnswerer::Action action;
     } cases[] = {{"Отмена", ModalAnswerer::ClickButton(Text("Отмена"_w))},
                  {"close box", ModalAnswerer::Close()},
-                 {"Escape", ModalAnswerer::PressKeyInFocus(Qt::Key_Escape)},
+                 {"Escape presses nothing, then close box", EscapeThenClose},
                  {"Enter presses nothing, then close box", [](QWidget* modal) {
                       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
                       QApplication::sendEvent(modal->focusWidget() ? modal->focusWidget() : modal, &enter);
@@ -199,6 +207,56 @@ TEST_F(ControllerEditor, NameRules) {
     }
 }
 
+// OK was disabled without a word, and a name giving another controller's folder
+// ("Дом.1" against "Дом 1") was accepted, so the two shared one mqtt.json.
+TEST_F(ControllerEditor, RefusedNamesSayWhy) {
+    WriteIni(kTwoControllers);
+    Start();
+    TFormEditor editor(&Window());
+    editor.SetObject(ObjectList.New());
+    struct Case {
+        std::string_view typed;
+        const char* reason;  // UTF-8; empty: OK enabled, no line shown
+    } cases[] = {
+        {"", "Введите название"},
+        {"  ", "Введите название"},
+        {"дом 2"_w, "Название уже занято: «Дом 2»"},
+        {"Дом.1"_w, "Этот каталог уже у контроллера «Дом 1»"},
+        {"Дом:1."_w, "Этот каталог уже у контроллера «Дом 1»"},
+        {"..", "Из названия не получается имя каталога"},
+        {"Дом 3"_w, ""},
+    };
+    for (const Case& c : cases) {
+        editor.EditName->setText(Text(c.typed));
+        const std::string name = Cp1251ToUtf8(c.typed);
+        EXPECT_EQ(editor.ButtonOK->isEnabled(), *c.reason == 0) << "name «" << name << "»";
+        EXPECT_EQ(editor.LabelNameState->text().toStdString(), c.reason) << "name «" << name << "»";
+        EXPECT_EQ(editor.LabelNameState->isVisibleTo(&editor), *c.reason != 0) << "name «" << name << "»";
+    }
+}
+
+// Longer texts did not fit their line of the settings file and came back cut or empty.
+TEST_F(ControllerEditor, FieldsAcceptOnlyWhatTheSettingsFileKeeps) {
+    WriteIni(kTwoControllers);
+    TFormZorenMain& w = Start();
+    w.SelectRow(0);
+    ModalAnswerer answerer;
+    answerer.Then([](QWidget* modal) {
+        auto* editor = static_cast<TFormEditor*>(modal);
+        for (QLineEdit* e : {editor->EditIP, editor->EditComment, editor->EditLogin, editor->EditPassword})
+            e->setText(QString(2000, QChar(0x0436)));  // "ж"
+        editor->ButtonOK->click();
+    });
+    w.mEditClick();
+    Stop();
+    Start();
+    const ZOREN_OBJECT* o = ObjectList.Get(0);
+    EXPECT_EQ(o->Ip, std::string(MaxStoredText("Ip"), '\xE6'));
+    EXPECT_EQ(o->Comment, std::string(MaxStoredText("Comment"), '\xE6'));
+    EXPECT_EQ(o->Login, std::string(MaxStoredCredential("Login"), '\xE6'));
+    EXPECT_EQ(o->Password, std::string(MaxStoredCredential("Password"), '\xE6'));
+}
+
 TEST_F(ControllerEditor, NumberFieldsTakeTheLeadingNumber) {
     Start();
     ZOREN_OBJECT* record = ObjectList.New();
@@ -246,13 +304,14 @@ TEST_F(ControllerEditor, TabOrderAndLabels) {
     }
     std::vector<std::string> labels;
     for (QLabel* l : editor.sPanel1->findChildren<QLabel*>())
-        if (l != editor.LabelPath) labels.push_back(Bytes(l->text()));
+        if (l != editor.LabelPath && l != editor.LabelNameState) labels.push_back(Bytes(l->text()));
     std::vector<std::string> wanted;
     for (const char* l :
          {"Название", "IP адрес", "ID объекта", "Номер MQTT", "Логин", "Пароль", "Комментарий", "Каталог:"})
         wanted.push_back(Utf8ToCp1251(l));
     EXPECT_EQ(labels, wanted);
     EXPECT_EQ(editor.EditName->maxLength(), 255);
+    EXPECT_EQ(editor.LabelPath->geometry().topLeft(), QPoint(132, 227));
     EXPECT_FALSE(editor.ButtonOK->isDefault() || editor.ButtonOK->autoDefault());
     EXPECT_FALSE(editor.ButtonCancel->isDefault() || editor.ButtonCancel->autoDefault());
 }

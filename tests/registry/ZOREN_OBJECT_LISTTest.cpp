@@ -230,11 +230,120 @@ TEST(Registry, FolderNameReplacesForbiddenBytes) {
     } cases[] = {
         {W("Дом 1. Секция: А/Б"_w), W("Дом 1  Секция  А_Б"_w)},
         {"a\\b<c>d*e?f\"g|h", "a_b_c_d_e_f_g|h"},
-        {" lead and trail ", " lead and trail "},
+        // Trailing blanks used to stay, and the settings file dropped them from Path.
+        {" lead and trail ", " lead and trail"},
+        {W("корп."_w), W("корп"_w)},
+        {W("стр: "_w), W("стр"_w)},
+        {"...", ""},
+        {"a\rb\nc", "a_b_c"},
         {std::string(300, 'n'), std::string(255, 'n')},
+        // The limit is 255 bytes of UTF-8: Cyrillic takes two, "№" three.
+        {std::string(200, '\xE4'), std::string(127, '\xE4')},
+        {"a" + std::string(100, '\xB9'), "a" + std::string(84, '\xB9')},
+        {std::string(127, '\xE4') + ". x", std::string(127, '\xE4')},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(FolderName(c.name), c.folder) << "name: '" << c.name << "'";
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderName(c.name), c.folder) << "name: '" << Cp1251ToUtf8(c.name) << "'";
+        EXPECT_LE(Cp1251ToUtf8(FolderName(c.name)).size(), 255u);
+    }
+}
+
+// A name ending in "." gave a folder with a trailing blank; the settings file
+// dropped it from Path, and the next run looked for mqtt.json elsewhere. A cut
+// at 255 bytes of 1251 gave a name the file system refused.
+TEST(Registry, FolderPathsSurviveTheSettingsFileAndTheFileSystem) {
+    TempDir dir;
+    const std::string objects = fs1251::ModelPath(dir.Path()) + "/";
+    ZOREN_OBJECT_LIST list;
+    for (std::string name : {W("корп."_w), W("стр:"_w), W(" Дом 2 "_w), std::string(200, '\xE4') + "."}) {
+        ZOREN_OBJECT* r = list.New();
+        r->Name = name;
+        r->Path = objects + FolderName(name);
+        EXPECT_TRUE(fs1251::CreateDirs(r->Path)) << Cp1251ToUtf8(name);
+    }
+    const std::string file = fs1251::ModelPath(dir / "ZorEN_MQTT.ini");
+    {
+        TFastIniFile ini(file);
+        list.Save(ini);
+    }
+    ZOREN_OBJECT_LIST loaded;
+    TFastIniFile ini(file);
+    loaded.Load(ini);
+    ASSERT_EQ(loaded.Count(), list.Count());
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(loaded.Get(i)->Path, list.Get(i)->Path) << i;
+        EXPECT_TRUE(fs1251::DirectoryExists(loaded.Get(i)->Path)) << i;
+    }
+}
+
+// "Дом.1", "Дом:1" and "Дом 1" all gave the folder "Дом 1": reading one
+// controller overwrote the other's mqtt.json.
+TEST(Registry, CheckNameRefusesAnotherRecordsFolder) {
+    const std::string data = "/data/";
+    ZOREN_OBJECT_LIST list;
+    ZOREN_OBJECT* home = list.New();
+    home->Name = W("Дом 1"_w);
+    home->Path = data + "Objects/" + W("Дом 1"_w);
+    ZOREN_OBJECT* moved = list.New();  // renamed by hand in the file: its Path is the old folder
+    moved->Name = "Office";
+    moved->Path = data + "Objects/Old";
+    struct Case {
+        std::string name;
+        const ZOREN_OBJECT* except;
+        TNameRefusal refusal;
+        const ZOREN_OBJECT* other;
+    } cases[] = {
+        {W("Дом.1"_w), nullptr, TNameRefusal::SameFolder, home},
+        {W("ДОМ:1"_w), nullptr, TNameRefusal::SameFolder, home},
+        {W("Дом 1."_w), nullptr, TNameRefusal::SameFolder, home},
+        {W("Дом.1"_w), home, TNameRefusal::None, nullptr},
+        {"old", nullptr, TNameRefusal::SameFolder, moved},
+        {"Office.", nullptr, TNameRefusal::SameFolder, moved},
+        {W(" дом 1"_w), nullptr, TNameRefusal::Taken, home},
+        {" \t ", nullptr, TNameRefusal::Blank, nullptr},
+        {". :", nullptr, TNameRefusal::NoFolder, nullptr},
+        {W("Дом 2"_w), nullptr, TNameRefusal::None, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ZOREN_OBJECT* other = home;
+        EXPECT_EQ(list.CheckName(c.name, c.except, data, &other), c.refusal)
+            << "name: '" << Cp1251ToUtf8(c.name) << "'";
+        EXPECT_EQ(other, c.other) << "name: '" << Cp1251ToUtf8(c.name) << "'";
+    }
+}
+
+// A comment, login or password past the settings file's line limit came back
+// cut, or (a cut Base64) empty. Each field at its cap comes back whole.
+TEST(Registry, FieldsAtTheirCapsComeBackWhole) {
+    EXPECT_EQ(MaxStoredText("Comment"), 1016u);
+    EXPECT_EQ(MaxStoredCredential("Login"), 762u);
+    EXPECT_EQ(MaxStoredCredential("Password"), 759u);
+    TempDir dir;
+    const std::string file = fs1251::ModelPath(dir / "ZorEN_MQTT.ini");
+    ZOREN_OBJECT_LIST list;
+    ZOREN_OBJECT* r = list.New();
+    r->Name = "N";
+    r->Ip = std::string(MaxStoredText("Ip"), '1');
+    r->Comment = std::string(MaxStoredText("Comment") - 1, '\xFF') + "!";
+    r->Login = std::string(MaxStoredCredential("Login"), 'l');
+    r->Password = std::string(MaxStoredCredential("Password"), 'p');
+    {
+        TFastIniFile ini(file);
+        list.Save(ini);
+    }
+    ZOREN_OBJECT_LIST loaded;
+    TFastIniFile ini(file);
+    loaded.Load(ini);
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded.Get(0)->Ip, r->Ip);
+    EXPECT_EQ(loaded.Get(0)->Comment, r->Comment);
+    EXPECT_EQ(loaded.Get(0)->Login, r->Login);
+    EXPECT_EQ(loaded.Get(0)->Password, r->Password);
+    // One more byte would not fit: the cap is the limit, not a guess below it.
+    EXPECT_EQ(std::string("Password=").size() +
+                  Base64Encode(std::string(MaxStoredCredential("Password") + 1, 'p')).size(),
+              TFastIniFile::LineTextMax + 1);
 }
 
 TEST(Registry, SortByNumbersAndTexts) {

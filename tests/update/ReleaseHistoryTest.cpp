@@ -87,6 +87,11 @@ TEST(ReleaseHistory, HeaderAndLineRules) {
          "1.2.3.4    (20.05.2019) beta   \n",
          {"Версия: 1.2.3.4  Дата: (20.05.2019) beta"},
          {}},
+        // Every byte up to 32 used to be trimmed off the date, not only blanks.
+        {"only blanks are trimmed: control bytes at the end stay",
+         "1.2.3.4 (d)\x01\x1f \n",
+         {"Версия: 1.2.3.4  Дата: (d)\x01\x1f"},
+         {}},
         {"parenthesis before the third dot is not the date",
          "1.2(x).3.4 (d)\n",
          {"Версия: 1.2.3.4  Дата: (d)"},

@@ -1,6 +1,6 @@
 // The whole update road from the main window's command: check, "Обновить",
-// download, start; the run then ends without its close handling, so nothing
-// of the run reaches the settings file.
+// download, start; the settings (the register with them) are written before
+// the installer starts, and the run then ends without the rest of its close handling.
 #include <QAction>
 #include <QLabel>
 #include <QTreeWidget>
@@ -15,7 +15,7 @@
 
 using UpdateFromMainWindow = MainWindowRun;
 
-TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutStoringAnything) {
+TEST_F(UpdateFromMainWindow, InstallerStartedAfterTheSettingsAreSavedAndTheRunEnds) {
     TempDir markers;
     const std::string marker = markers / "installed";
     LoopbackServer server;
@@ -36,6 +36,8 @@ TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutStoringAnything
     w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
     w.mDeleteClick();
     ASSERT_EQ(ObjectList.Count(), 1);
+    const std::string afterDelete = TempDir::ReadFile(IniPath());
+    EXPECT_NE(afterDelete, before) << "a confirmed delete waits for the close";
     IniFile->WriteString("Skin", "SkinName", "changed");
 
     ModalAnswerer answerer;
@@ -46,8 +48,12 @@ TEST_F(UpdateFromMainWindow, InstallerStartedAndTheRunEndsWithoutStoringAnything
     EXPECT_TRUE(w.isVisible()) << "the main window is not closed on the way out";
 
     // The entry point's way out: the window and then the document are destroyed.
+    // The run's settings used to be lost here.
     delete FormUpgradeLoad;
     Discard();
-    EXPECT_EQ(TempDir::ReadFile(IniPath()), before);
+    const std::string after = TempDir::ReadFile(IniPath());
+    EXPECT_NE(after.find("[OBJECT0]\r\nName=B\r\nIp=10.0.0.2\r\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("[OBJECT1]"), std::string::npos) << after;
+    EXPECT_NE(after.find("SkinName=changed\r\n"), std::string::npos) << "settings not saved first: " << after;
     QuitWithoutSaving = false;
 }

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include "dialogs/WindowText.h"
 #include "exchange/LoopbackServer.h"
 #include "platform/FileSystem.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
 #include "support/ModalAnswerer.h"
 #include "support/SettingsRun.h"
 #include "update/ApplicationTerminate.h"
@@ -50,13 +53,35 @@ public:
         server.On(
             "GET", R"(/update/zoren_mqtt/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                headers_[req.matches[1]] = {req.get_header_value("User-Agent"), req.get_header_value("Accept")};
+                headers_[req.matches[1]] = {req.get_header_value("User-Agent"),
+                                            req.get_header_value("Accept")};
                 auto it = files_.find(req.matches[1]);
                 if (it == files_.end()) {
                     res.status = 404;
                     return;
                 }
                 std::string body = it->second;
+                if (auto moved = redirected_.find(it->first); moved != redirected_.end()) {
+                    res.status = moved->second;
+                    res.set_header("Location", "/elsewhere");
+                    res.set_content(body, "text/html");
+                    return;
+                }
+                if (slow_.count(it->first)) {
+                    // The first piece at once, then nothing until the client goes away.
+                    res.set_content_provider(
+                        body.size() * 100, "application/octet-stream",
+                        [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                            if (offset == 0) {
+                                sink.write(body.data(), body.size());
+                                firstPieceSent = true;
+                                return true;
+                            }
+                            for (int i = 0; i < 2000 && sink.is_writable(); ++i) ::usleep(10000);
+                            return false;
+                        });
+                    return;
+                }
                 if (!chunked_.count(it->first)) {
                     res.set_content(body, "application/octet-stream");
                     return;
@@ -83,6 +108,19 @@ public:
         files_[file] = body;
         if (chunked) chunked_.insert(file);
     }
+    // Serves body with a 3xx status and a Location.
+    void Redirect(const std::string& file, const std::string& body, int status = 302) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        files_[file] = body;
+        redirected_[file] = status;
+    }
+    // Sends body as the first piece of a reply a hundred times longer, then stalls.
+    void ServeSlowly(const std::string& file, const std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        files_[file] = body;
+        slow_.insert(file);
+    }
+    std::atomic<bool> firstPieceSent = false;
     // User-Agent and Accept of the last request for the file.
     std::pair<std::string, std::string> HeadersOf(const std::string& file) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -100,6 +138,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::string> files_;
     std::set<std::string> chunked_;
+    std::set<std::string> slow_;
+    std::map<std::string, int> redirected_;
     std::map<std::string, std::pair<std::string, std::string>> headers_;
 };
 
@@ -229,10 +269,16 @@ TEST(UpdateCheck, FailuresAndNothingNewer) {
         {"404 even when quiet", nullptr, true, "Ошибка",
          "Не удалось получить историю версий...\nHTTP/1.1 404 Not Found",
          "Не удалось проверить обновление..."},
+        // A redirect's page used to be read as the history ("Обновление не требуется...").
+        {"redirect", "1.5.0.0\r\n+ a page\r\n", false, "Ошибка",
+         "Не удалось получить историю версий...\nHTTP/1.1 302 Found", "Не удалось проверить обновление..."},
     };
     for (const Case& c : cases) {
         UpdateRun run;
-        if (c.history) run.Serve("release_r.txt", c.history);
+        if (c.history && std::string_view(c.what) == "redirect")
+            run.Redirect("release_r.txt", c.history);
+        else if (c.history)
+            run.Serve("release_r.txt", c.history);
         ModalAnswerer answerer;
         if (c.caption) answerer.Then(ModalAnswerer::Close());
         std::string status = CheckForUpdate(nullptr, c.quiet);
@@ -293,9 +339,10 @@ TEST(UpdateDownload, InstallerStartedAndProgramEndsWithoutSaving) {
     run.Serve("release_r.txt", kHistory);
     run.Serve("setup.exe", installer);
     TempDir::WriteFile(run.DataPath("setup.exe"), "an older installer");
-    const std::string settingsBefore = TempDir::ReadFile(run.settings.IniPath());
-    IniFile->WriteString("OBJECT0", "Name", "changed in this run");
-    ASSERT_TRUE(IniFile->Modified);
+    // A controller added in this run used to be lost when the installer ended the program.
+    ObjectList.Clear();
+    ObjectList.New()->Name = "added in this run";
+    IniFile->WriteString("Skin", "SkinName", "stored before the installer");
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::ClickButton(ToQString("Обновить"_w)));
@@ -321,10 +368,105 @@ TEST(UpdateDownload, InstallerStartedAndProgramEndsWithoutSaving) {
     ASSERT_EQ(::stat(run.DataPath("setup.exe").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
 
-    // What the entry point does on the way out: the document is destroyed.
+    // What the entry point does on the way out: the document is destroyed, and
+    // the main window's close handling has not run.
+    ObjectList.Get(0)->Name = "changed after the installer started";
     CloseIniFile();
-    EXPECT_EQ(TempDir::ReadFile(run.settings.IniPath()), settingsBefore);
+    const std::string settings = TempDir::ReadFile(run.settings.IniPath());
+    EXPECT_NE(settings.find("[OBJECT0]\r\nName=added in this run\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("SkinName=stored before the installer\r\n"), std::string::npos) << settings;
+    ObjectList.Clear();
     OpenIniFile("ZorEN_MQTT.ini");  // for SettingsRun's own ending
+}
+
+// The register must reach the disk before the program ends for the installer:
+// when the settings file cannot be written, the installer is not started.
+TEST(UpdateDownload, SettingsThatCannotBeWrittenKeepTheInstallerFromStarting) {
+    UpdateRun run;
+    TempDir markers;
+    run.Serve("setup.exe", Installer(markers / "installed", 4096));
+    ObjectList.Clear();
+    ObjectList.New()->Name = "added in this run";
+    ::chmod(run.settings.IniPath().c_str(), 0444);
+    QPointer<TFormUpgradeLoad> load = new TFormUpgradeLoad(nullptr);
+    FormUpgradeLoad = load;
+    load->show();
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Close());
+    EXPECT_FALSE(RunsIntoQuitPath([&] { load->DownloadAndRun(); }));
+    const Message m = FirstMessage(answerer);
+    EXPECT_EQ(m.caption, "Ошибка"_w);
+    EXPECT_EQ(m.text, std::string("Не удалось сохранить настройки, обновление не запущено:\n"_w) +
+                          fs1251::ModelPath(run.settings.IniPath()));
+    ASSERT_TRUE(load);
+    EXPECT_EQ(Bytes(load->ButtonBreak->text()), "Закрыть"_w);
+    EXPECT_FALSE(QuitWithoutSaving);
+    ::chmod(run.settings.IniPath().c_str(), 0600);
+    ObjectList.Clear();
+}
+
+// "Прервать" did nothing: the transfer went on and the installer was started.
+// Each way of asking stops it: nothing saved, nothing started, the window gone.
+TEST(UpdateDownload, BreakCancelsTheTransfer) {
+    struct Case {
+        const char* what;
+        std::function<void(TFormUpgradeLoad*)> ask;
+    } cases[] = {
+        {"Прервать clicked",
+         [](TFormUpgradeLoad* load) {
+             QPushButton* b = load->ButtonBreak;
+             const QPointF at(b->width() / 2.0, b->height() / 2.0);
+             QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(b, &press);
+             QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton,
+                                 Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(b, &release);
+         }},
+        {"close box", [](TFormUpgradeLoad* load) { load->close(); }},
+        {"Escape", [](TFormUpgradeLoad* load) { load->reject(); }},
+    };
+    for (const Case& c : cases) {
+        UpdateRun run;
+        TempDir markers;
+        run.ServeSlowly("setup.exe", Installer(markers / "installed", 100000));
+        QPointer<TFormUpgradeLoad> load = new TFormUpgradeLoad(nullptr);
+        FormUpgradeLoad = load;
+        load->show();
+        // Another window of the program: it must take no click meanwhile.
+        QPushButton other(QStringLiteral("other"));
+        other.show();
+        int otherClicks = 0;
+        QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+        bool asked = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (asked || !load || !load->Downloading() || !run.firstPieceSent) return;
+            asked = true;
+            other.click();  // no event: a programmatic click is not input
+            otherClicks = 0;
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), other.mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&other, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), other.mapToGlobal(QPointF(5, 5)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&other, &release);
+            c.ask(load);
+        });
+        timer.start(10);
+        ModalAnswerer spare;  // a failure message instead of the cancel must not hang the test
+        spare.Then(ModalAnswerer::Close());
+        EXPECT_FALSE(RunsIntoQuitPath([&] { load->DownloadAndRun(); })) << c.what;
+        EXPECT_TRUE(spare.Seen().empty()) << c.what;
+        EXPECT_TRUE(asked) << c.what;
+        EXPECT_EQ(otherClicks, 0) << c.what;
+        EXPECT_EQ(FormUpgradeLoad, nullptr) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(load.isNull()) << c.what;
+        EXPECT_FALSE(fs1251::FileExists(fs1251::ModelPath(run.DataPath("setup.exe")))) << c.what;
+        EXPECT_FALSE(QuitWithoutSaving) << c.what;
+        delete load;
+    }
 }
 
 TEST(UpdateDownload, ReplyWithoutAnnouncedSizeStillStartsTheInstaller) {
@@ -385,13 +527,21 @@ TEST(UpdateDownload, FailuresKeepTheWindowOpenWithClose) {
         {"empty installer", "", "Не удалось загрузить файл обновления:\n", false},
         {"installer the system cannot start", "neither a script nor a program",
          "Ошибка при запуске обновления...", true},
+        // A redirect's page used to be saved and started as the installer.
+        {"redirect", "#!/bin/sh\nexit 0\n", "Не удалось загрузить файл обновления:\n", false},
     };
     for (const Case& c : cases) {
         UpdateRun run;
-        if (c.body) run.Serve("setup.exe", c.body);
+        const bool redirect = std::string_view(c.what) == "redirect";
+        if (redirect)
+            run.Redirect("setup.exe", c.body, 307);
+        else if (c.body)
+            run.Serve("setup.exe", c.body);
         std::string expected = Utf8ToCp1251(c.text);
         if (!c.savedAfterwards)
-            expected += run.Url("setup.exe") + (c.body ? "\nHTTP/1.1 200 OK" : "\nHTTP/1.1 404 Not Found");
+            expected += run.Url("setup.exe") + (redirect ? "\nHTTP/1.1 307 Temporary Redirect"
+                                                : c.body ? "\nHTTP/1.1 200 OK"
+                                                         : "\nHTTP/1.1 404 Not Found");
 
         QPointer<TFormUpgradeLoad> load = new TFormUpgradeLoad(nullptr);
         FormUpgradeLoad = load;

@@ -1,6 +1,8 @@
 #include "SimOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/Cp1251.h"
 
@@ -11,7 +13,17 @@ const char* const kSimUsage =
     "                    (default: a built-in sample kept in memory)\n"
     "  --login L         require HTTP Basic credentials for /configuration\n"
     "  --password P      their password (UTF-8 on the command line, compared as 1251)\n"
-    "  --update-dir DIR  serve GET /update/zoren_mqtt/<file> from DIR\n";
+    "  --update-dir DIR  serve GET /update/zoren_mqtt/<file> from DIR\n"
+    "fleet mode (many controllers, POST /configuration only):\n"
+    "  --fleet N         listen as N controllers on ports N0, N0+1, ... (N0 from --port;\n"
+    "                    0 picks free ones); prints one line per controller\n"
+    "  --refused K       K of them refuse connections (nothing listens)\n"
+    "  --silent K        K accept and never answer\n"
+    "  --slow K          K answer at --slow-rate bytes per second (default 2000)\n"
+    "  --auth K          K ask for --login/--password (default admin/admin)\n"
+    "  --error K         K answer 500 Internal Server Error\n"
+    "  --reset K         K reset the connection in the middle of the body\n"
+    "  --register FILE   write a settings file (ZorEN_MQTT.ini) listing the fleet; FILE must not exist\n";
 
 namespace {
 
@@ -28,8 +40,11 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             options.help = true;
             continue;
         }
+        static const char* const kCounts[] = {"--fleet", "--refused", "--silent", "--slow",
+                                              "--auth",  "--error",   "--reset",  "--slow-rate"};
+        const bool isCount = std::find(std::begin(kCounts), std::end(kCounts), arg) != std::end(kCounts);
         if (arg != "--port" && arg != "--document" && arg != "--login" && arg != "--password" &&
-            arg != "--update-dir") {
+            arg != "--update-dir" && arg != "--register" && !isCount) {
             error = "unknown option: " + arg;
             return false;
         }
@@ -38,6 +53,26 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             return false;
         }
         const std::string& value = args[++i];
+        if (isCount) {
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 0 || n > 60000 || (arg == "--slow-rate" && n < 1)) {
+                error = "bad number for " + arg + ": " + value;
+                return false;
+            }
+            int* counts[] = {&options.fleet, &options.refused, &options.silent, &options.slow,
+                             &options.auth,  &options.error,   &options.reset};
+            const auto at = std::find(std::begin(kCounts), std::end(kCounts), arg) - std::begin(kCounts);
+            if (arg == "--slow-rate")
+                options.slowRate = n;
+            else
+                *counts[at] = int(n);
+            continue;
+        }
+        if (arg == "--register") {
+            options.registerFile = value;
+            continue;
+        }
         if (arg == "--port") {
             char* end = nullptr;
             long port = std::strtol(value.c_str(), &end, 10);

@@ -11,6 +11,12 @@ struct SimOptions {
     std::string password;
     std::string updateDir;  // native path; empty: no update files
     bool help = false;
+    // Fleet mode: fleet controllers on ports port, port+1, ... (any free ones for port 0),
+    // so many of them showing each fault; registerFile receives a settings file listing them.
+    int fleet = 0;
+    int refused = 0, silent = 0, slow = 0, auth = 0, error = 0, reset = 0;
+    long slowRate = 2000;
+    std::string registerFile;  // native path
 };
 
 // Parses the arguments after the program name; false with an error text when

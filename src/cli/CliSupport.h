@@ -1,0 +1,60 @@
+// What every command of zoren-cli shares: the terminal's text (UTF-8 outside,
+// 1251 inside), the exit statuses, usage errors, and the register of the data
+// folder the windows use.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZOREN_OBJECT_LIST;
+struct ZOREN_OBJECT;
+
+namespace cli {
+
+enum ExitStatus { kSuccess = 0, kFailure = 1, kUsage = 2 };
+
+using Args = std::vector<std::string>;
+
+// Writes 1251 text to standard output / standard error in UTF-8, with a line feed.
+void Out(std::string_view text1251);
+void Err(std::string_view text1251);
+// Writes bytes to standard output as they are.
+void OutBytes(std::string_view bytes);
+// "zoren-cli: <problem>" and the hint to --help on standard error; returns kUsage.
+int UsageError(std::string_view command, std::string_view problem1251);
+// Whether the arguments ask for the command's help.
+bool WantsHelp(const Args& args);
+
+// The data folder the windows use (created when missing), DataFolder set to it.
+void OpenDataFolder();
+// The settings file of the data folder, as a 1251 path.
+std::string SettingsFile();
+// Loads the register from the settings file; false (with error shown) when it cannot be read.
+// fleetConnections, when given, gets the file's cap on concurrent reads, as the window reads it.
+bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections = nullptr);
+// The controller a command-line name (UTF-8) stands for, by the register's
+// name rule; null after "Нет контроллера: <name>" on standard error.
+ZOREN_OBJECT* FindController(const ZOREN_OBJECT_LIST& list, std::string_view nameUtf8);
+
+// Reads a whole file (1251 path); false after "Нет файла: <file>" or
+// "<file>: <system text>" on standard error.
+bool ReadInputFile(const std::string& file, std::string& bytes);
+
+// Position of a JSON reader's fault ("... pos N") in the file's bytes, as
+// 1-based line and column (characters for UTF-8 text, bytes otherwise);
+// false when the message names no position.
+bool ReaderFaultLocation(std::string_view bytes, std::string_view message, int& line, int& column);
+// "<file>:<line>:<column>: <message>" on standard error, or "<file>: <message>"
+// when the message names no position.
+void ReportReaderFault(const std::string& file, std::string_view bytes, const std::string& message);
+
+}  // namespace cli
+
+// The commands; each takes the arguments after its name and returns the exit status.
+int ListCommand(const cli::Args& args);
+int ReadCommand(const cli::Args& args);
+int WriteCommand(const cli::Args& args);
+int CheckCommand(const cli::Args& args);
+int ExportCommand(const cli::Args& args);
+int ImportCommand(const cli::Args& args);

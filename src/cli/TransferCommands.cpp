@@ -1,0 +1,201 @@
+// read and write: the transfer commands of the context menu, for the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "cli/Interrupt.h"
+#include "exchange/ConfigExchange.h"
+#include "fleet/FleetProgress.h"
+#include "fleet/FleetRun.h"
+#include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
+#include "platform/HttpClient.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
+
+namespace {
+
+void SetCredentials(THttpClient& client, const ZOREN_OBJECT& controller) {
+    if (controller.Login.empty()) return;  // a password alone is never sent
+    client.Login = controller.Login;
+    client.Password = controller.Password;
+}
+
+// A controller never confirmed in the editor has no folder; its mqtt.json would land in "/".
+bool HasFolder(const ZOREN_OBJECT& controller) {
+    if (!controller.Path.empty()) return true;
+    cli::Err(std::string("Не задана папка контроллера: "_w) + controller.Name);
+    return false;
+}
+
+// One read as the context menu's command does it.
+bool ReadOne(const ZOREN_OBJECT& controller) {
+    if (!HasFolder(controller)) return false;
+    THttpClient client;
+    SetCredentials(client, controller);
+    const THttpResult reply = client.Post(ConfigurationUrl(controller.Ip), std::string());
+    if (!reply) {
+        cli::Err(reply.error);
+        return false;
+    }
+    std::string error;
+    if (!StoreReceivedConfiguration(controller, reply.body, error)) {
+        cli::Err(error);
+        return false;
+    }
+    cli::Out(std::string("Успешно прочитано"_w));
+    return true;
+}
+
+// Every controller through the fleet engine, at most jobs exchanges at once.
+// The lines come in register order, each as soon as the ones before it are out,
+// so a script's log is the same whichever controller answers first.
+int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
+    std::vector<ZOREN_OBJECT> controllers;
+    controllers.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) controllers.push_back(*list.Get(i));
+    TFleetProgress progress(TFleetMode::Read, controllers);
+
+    // A record without a folder fails here with the single read's text; the rest go out.
+    std::vector<ZOREN_OBJECT> sent;
+    std::vector<std::size_t> rowOf;
+    for (std::size_t row = 0; row < controllers.size(); ++row) {
+        if (controllers[row].Path.empty()) {
+            TFleetOutcome outcome;
+            outcome.error = std::string("не задана папка контроллера"_w);
+            progress.Finished(row, std::move(outcome));
+            continue;
+        }
+        sent.push_back(controllers[row]);
+        rowOf.push_back(row);
+    }
+
+    std::size_t shown = 0;
+    auto showFinished = [&] {
+        for (; shown < progress.Total(); ++shown) {
+            const TFleetRow& r = progress.Rows()[shown];
+            if (r.state == TFleetState::Done) {
+                cli::Out(r.name + ": " + std::string("Успешно прочитано"_w));
+                // Flushed line by line: the two streams stay in order in one log, and a
+                // script following the output sees each line at once.
+                std::fflush(stdout);
+            } else if (r.state == TFleetState::Failed) {
+                cli::Err(r.name + ": " + r.outcome.error);
+            } else if (r.state == TFleetState::Cancelled) {
+                cli::Err(r.name + ": " + progress.StateText(shown));
+            } else {
+                break;
+            }
+        }
+    };
+
+    bool interrupted = false;
+    {
+        cli::TInterruptBlock block;  // before the run, so that its worker never takes Ctrl+C
+        TFleetRun run(TFleetMode::Read, std::move(sent), jobs);
+        cli::TInterruptWatch watch([&run] { run.Cancel(); });
+        for (auto events = run.WaitEvents(); !events.empty(); events = run.WaitEvents()) {
+            for (TFleetEvent& e : events)
+                if (e.finished) progress.Finished(rowOf[e.row], std::move(e.outcome));
+            showFinished();
+        }
+        interrupted = watch.Interrupted();
+    }
+    progress.CancelRest();  // the exchanges a Ctrl+C ended, and those it kept from starting
+    showFinished();
+    if (interrupted) cli::Err(progress.SummaryText());
+    return !interrupted && progress.Succeeded() == progress.Total() ? cli::kSuccess : cli::kFailure;
+}
+
+bool PositiveNumber(const std::string& text) {
+    if (text.empty() || text.size() > 6) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return std::atoi(text.c_str()) > 0;
+}
+
+}  // namespace
+
+int ReadCommand(const cli::Args& args) {
+    bool all = false;
+    int jobs = 0;  // 0: the settings file's cap
+    std::string name;
+    bool haveName = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--all") {
+            all = true;
+        } else if (a == "--jobs") {
+            if (i + 1 >= args.size() || !PositiveNumber(args[i + 1]))
+                return cli::UsageError("read", "--jobs ждёт число больше нуля"_w);
+            jobs = std::atoi(args[++i].c_str());
+        } else if (a.size() > 1 && a[0] == '-') {
+            return cli::UsageError("read", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
+        } else if (!haveName) {
+            name = a;
+            haveName = true;
+        } else {
+            return cli::UsageError("read", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
+        }
+    }
+    if (all == haveName) return cli::UsageError("read", "укажите имя контроллера или --all"_w);
+
+    cli::OpenDataFolder();
+    ZOREN_OBJECT_LIST list;
+    int configured = kFleetDefaultConnections;
+    if (!cli::LoadRegister(list, &configured)) return cli::kFailure;
+    if (!all) {
+        const ZOREN_OBJECT* controller = cli::FindController(list, name);
+        return controller && ReadOne(*controller) ? cli::kSuccess : cli::kFailure;
+    }
+    // The window's bounds hold for a cap given here too.
+    return ReadAll(list, FleetConnectionCap(jobs > 0 ? jobs : configured));
+}
+
+int WriteCommand(const cli::Args& args) {
+    std::string name, file;
+    bool haveName = false, haveFile = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--file") {
+            if (i + 1 >= args.size()) return cli::UsageError("write", "--file ждёт имя файла"_w);
+            file = Utf8ToCp1251(args[++i]);
+            haveFile = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return cli::UsageError("write", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
+        } else if (!haveName) {
+            name = a;
+            haveName = true;
+        } else {
+            return cli::UsageError("write", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
+        }
+    }
+    if (!haveName) return cli::UsageError("write", "укажите имя контроллера"_w);
+
+    cli::OpenDataFolder();
+    ZOREN_OBJECT_LIST list;
+    if (!cli::LoadRegister(list)) return cli::kFailure;
+    const ZOREN_OBJECT* controller = cli::FindController(list, name);
+    if (!controller) return cli::kFailure;
+    if (!haveFile) {
+        if (!HasFolder(*controller)) return cli::kFailure;
+        fs1251::CreateDirs(controller->Path);
+        file = ConfigurationFile(controller->Path);
+    }
+    std::string document;
+    if (!cli::ReadInputFile(file, document)) return cli::kFailure;
+    THttpClient client;
+    SetCredentials(client, *controller);
+    const THttpResult reply = client.Put(ConfigurationUrl(controller->Ip), document);
+    if (!reply) {
+        cli::Err(reply.error);
+        return cli::kFailure;
+    }
+    NoteSentConfiguration(*controller, document, reply.body);
+    std::string verdict = WriteVerdictText(reply.body);
+    // The controller's own line end is kept off the terminal's line.
+    while (!verdict.empty() && (verdict.back() == '\n' || verdict.back() == '\r')) verdict.pop_back();
+    cli::Out(verdict);
+    return IsConfigurationAccepted(reply.body) ? cli::kSuccess : cli::kFailure;
+}

@@ -1,0 +1,105 @@
+// One thread and one curl multi handle: libcurl does the waiting on every socket
+// at once, so a dead controller costs a slot, never the caller's time.
+#include "fleet/FleetEngine.h"
+
+#include <chrono>
+#include <memory>
+
+#include "platform/HttpExchange.h"
+
+namespace {
+
+struct Slot {
+    std::size_t index = 0;
+    THttpClient client;  // the credentials and time-outs the exchange reads
+    std::unique_ptr<THttpExchange> exchange;
+    std::chrono::steady_clock::time_point start;
+};
+
+}  // namespace
+
+TFleetEngine::TFleetEngine() = default;
+TFleetEngine::~TFleetEngine() = default;
+
+void TFleetEngine::Cancel() {
+    cancelled_ = true;
+    std::lock_guard<std::mutex> lock(multiMutex_);
+    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
+    HttpGlobalInit();
+    CURLM* multi = curl_multi_init();
+    if (!multi) return false;
+    {
+        std::lock_guard<std::mutex> lock(multiMutex_);
+        multi_ = multi;
+    }
+    const std::size_t cap = MaxConnections < 1 ? 1 : static_cast<std::size_t>(MaxConnections);
+    std::vector<std::unique_ptr<Slot>> running;
+    std::size_t next = 0;
+
+    auto finish = [&](CURL* easy, int code) {
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            Slot& slot = *running[i];
+            if (slot.exchange->Handle() != easy) continue;
+            curl_multi_remove_handle(multi, easy);
+            TFleetReply reply;
+            reply.curlCode = code;
+            reply.result = slot.exchange->Finish(code);
+            reply.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
+            const std::size_t index = slot.index;
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            if (OnFinish) OnFinish(index, reply);
+            return;
+        }
+    };
+
+    while (!cancelled_ && (next < requests.size() || !running.empty())) {
+        while (!cancelled_ && next < requests.size() && running.size() < cap) {
+            auto slot = std::make_unique<Slot>();
+            slot->index = next;
+            const TFleetRequest& r = requests[next++];
+            if (!r.login.empty()) {
+                slot->client.Login = r.login;
+                slot->client.Password = r.password;
+            }
+            static const std::string kEmptyBody;  // a read sends no body
+            slot->exchange = std::make_unique<THttpExchange>(slot->client, THttpClient::Method::Post, r.url,
+                                                             kEmptyBody, &cancelled_);
+            slot->start = std::chrono::steady_clock::now();
+            if (OnStart) OnStart(slot->index);
+            CURL* easy = slot->exchange->Handle();
+            if (!easy || curl_multi_add_handle(multi, easy) != CURLM_OK) {
+                TFleetReply reply;
+                reply.curlCode = CURLE_FAILED_INIT;
+                reply.result = slot->exchange->Finish(CURLE_FAILED_INIT);
+                if (OnFinish) OnFinish(slot->index, reply);
+                continue;
+            }
+            running.push_back(std::move(slot));
+        }
+        if (cancelled_) break;
+
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+        }
+        if (cancelled_) break;
+        // Freed slots are filled at once; otherwise wait for a socket, a time-out or Cancel().
+        if (next < requests.size() && running.size() < cap) continue;
+        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+
+    for (auto& slot : running) curl_multi_remove_handle(multi, slot->exchange->Handle());
+    running.clear();
+    {
+        std::lock_guard<std::mutex> lock(multiMutex_);
+        multi_ = nullptr;
+    }
+    curl_multi_cleanup(multi);
+    return true;
+}

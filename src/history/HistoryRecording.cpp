@@ -1,0 +1,97 @@
+#include "history/HistoryRecording.h"
+
+#include <atomic>
+#include <filesystem>
+
+#include "exchange/ConfigExchange.h"
+#include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
+#include "registry/ZOREN_OBJECT.h"
+#include "storage/AppSettings.h"
+
+namespace {
+
+std::function<void(const std::string&)>& FaultHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+void Report(const std::string& error) {
+    if (FaultHandler()) FaultHandler()(HistoryFaultText(error));
+}
+
+// Paths from a file dialog and from the register may differ in "//" or "./".
+bool SameFile(std::string_view a, std::string_view b) {
+    namespace fs = std::filesystem;
+    return fs::path(fs1251::NativePath(a)).lexically_normal() ==
+           fs::path(fs1251::NativePath(b)).lexically_normal();
+}
+
+}  // namespace
+
+namespace {
+std::atomic<int> pinnedMaxVersions = 0;
+}
+
+int HistoryMaxVersionsIn(const TFastIniFile& settings) {
+    const int n = settings.ReadInteger("History", "MaxVersions", kHistoryDefaultMaxVersions);
+    return n >= 1 ? n : kHistoryDefaultMaxVersions;
+}
+
+int HistoryMaxVersions() {
+    if (const int pinned = pinnedMaxVersions.load()) return pinned;
+    return IniFile ? HistoryMaxVersionsIn(*IniFile) : kHistoryDefaultMaxVersions;
+}
+
+void PinHistoryMaxVersions(int limit) { pinnedMaxVersions = limit; }
+
+void SetHistoryFaultHandler(std::function<void(const std::string&)> handler) {
+    FaultHandler() = std::move(handler);
+}
+
+std::string HistoryFaultText(std::string_view error) {
+    return std::string("История конфигураций не записана: "_w) + std::string(error);
+}
+
+void KeepConfigurationBeforeReplace(const ZOREN_OBJECT& controller) {
+    TConfigHistory history(controller.Path);
+    std::string error;
+    if (!history.KeepFound(ConfigurationFile(controller.Path), error)) Report(error);
+}
+
+void RecordConfiguration(const ZOREN_OBJECT& controller, THistorySource source, std::string_view document,
+                         std::string_view reply, bool accepted) {
+    TConfigHistory history(controller.Path);
+    std::string error;
+    if (!history.Add(source, document, reply, accepted, error)) {
+        Report(error);
+        return;
+    }
+    history.Prune(HistoryMaxVersions());
+}
+
+bool SaveConfigurationText(const ZOREN_OBJECT* controller, const std::string& path, std::string_view bytes,
+                           std::string& error) {
+    const bool kept = controller && SameFile(path, ConfigurationFile(controller->Path));
+    if (kept) KeepConfigurationBeforeReplace(*controller);
+    if (!fs1251::WriteFileAtomic(path, bytes, error)) return false;
+    if (kept) RecordConfiguration(*controller, THistorySource::Save, bytes);
+    return true;
+}
+
+bool RestoreConfigurationVersion(const ZOREN_OBJECT& controller, const THistoryVersion& version,
+                                 std::string& error) {
+    TConfigHistory history(controller.Path);
+    std::string document;
+    if (!history.ReadDocument(version, document, error)) return false;
+    KeepConfigurationBeforeReplace(controller);
+    fs1251::CreateDirs(controller.Path);
+    const std::string file = ConfigurationFile(controller.Path);
+    std::string text;
+    if (!fs1251::WriteFileAtomic(file, document, text)) {
+        error = file + ": " + text;
+        return false;
+    }
+    RecordConfiguration(controller, THistorySource::Restore, document);
+    return true;
+}
