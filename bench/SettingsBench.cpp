@@ -256,6 +256,30 @@ void SimpleIniRegister(benchmark::State& state, const IniInput* in) {
     Bytes(state, *in);
 }
 
+// --- the register alone at scale: reading it at start-up, and its save at close ---
+
+void RegisterLoad(benchmark::State& state, const IniInput* in) {
+    for (auto _ : state) {
+        TFastIniFile ini(in->path);
+        ZOREN_OBJECT_LIST list;
+        list.Load(ini);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    Bytes(state, *in);
+}
+
+void RegisterSave(benchmark::State& state, const IniInput* in) {
+    TFastIniFile ini(in->path);
+    ZOREN_OBJECT_LIST list;
+    list.Load(ini);
+    ini.FileName = in->path + ".saved";
+    for (auto _ : state) {
+        list.Save(ini);
+        if (!ini.Save()) state.SkipWithError("cannot save");
+    }
+    Bytes(state, *in);
+}
+
 // --- the save after one confirmed change, as the main window makes it ---
 
 // One move in the register, then the register written into the open document and the
@@ -303,10 +327,11 @@ void Case(const std::string& name, const IniInput& in,
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     static std::vector<IniInput> inputs;
-    inputs.reserve(3);
+    inputs.reserve(4);
     inputs.push_back(MakeIni("settings", 27, true));
     inputs.push_back(MakeIni("register-10000", 10000, false));
     inputs.push_back(MakeIni("register-1000", 1000, false));
+    inputs.push_back(MakeIni("register-100000", 100000, false));
     for (std::size_t i = 0; i < 2; ++i) {
         const IniInput& in = inputs[i];
         const std::string p = "ini/" + in.name + "-";
@@ -321,6 +346,11 @@ int main(int argc, char** argv) {
         Case("ini/" + inputs[i].name + "-cycle", inputs[i],
              {{"ZOREN_OBJECT_LIST", OursRegister}, {"SimpleIni", SimpleIniRegister}}, true);
     Case("ini/register-10000-change", inputs[1], {{"ZOREN_OBJECT_LIST", OursSaveAfterChange}}, true);
+    // How the register's cost grows (the README's scale table); the save waits for the disk.
+    for (std::size_t i : {2, 1, 3}) {
+        Case("register/" + inputs[i].name + "-load", inputs[i], {{"ZOREN_OBJECT_LIST", RegisterLoad}});
+        Case("register/" + inputs[i].name + "-save", inputs[i], {{"ZOREN_OBJECT_LIST", RegisterSave}}, true);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Window benchmarks: the program's start-up against a minimal Qt window, and opening a 1 MB
-# configuration in the editor against QsciScintilla with QsciLexerJSON, and typing (live check
-# on against off) and folding the root in that editor. Builds what it needs,
+# Window benchmarks: the program's start-up against a minimal Qt window, opening a 1 MB
+# configuration in the editor against QsciScintilla with QsciLexerJSON (and, for the scale
+# table, reading and opening 10 KB / 1 MB / 10 MB), typing (live check on against off) and
+# folding the root in that editor, and the register of 10,000 controllers in the main window
+# (start-up phases, a column sort, the save at close). Builds what it needs,
 # runs everything in its own Xvfb with openbox, and prints one line per benchmark:
 #   <benchmark> | ours <median> | <peer> <median> | ratio <x>
 # Options are passed on to every program: --runs N (default 20), --verbose (each run on stderr).
@@ -14,7 +16,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j 2 --target zoren-mqtt zoren_bench_minimal_window zoren_bench_startup \
-  zoren_bench_editor zoren_bench_editor_typing >/dev/null
+  zoren_bench_editor zoren_bench_editor_typing zoren_bench_register >/dev/null
 
 for tool in Xvfb openbox xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "bench-ui: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
@@ -44,6 +46,7 @@ export XDG_RUNTIME_DIR=$runtime
 rc=0
 "$BUILD_DIR/bench/ui/zoren_bench_startup" --ours "$BUILD_DIR/zoren-mqtt" \
   --peer "$BUILD_DIR/bench/ui/zoren_bench_minimal_window" "$@" || rc=1
-"$BUILD_DIR/bench/ui/zoren_bench_editor" "$@" || rc=1
+"$BUILD_DIR/bench/ui/zoren_bench_editor" --scale "$@" || rc=1
 "$BUILD_DIR/bench/ui/zoren_bench_editor_typing" "$@" || rc=1
+"$BUILD_DIR/bench/ui/zoren_bench_register" "$@" || rc=1
 exit $rc

@@ -4,7 +4,8 @@
 // Two variants: the whole document styled before the first paint (SCI_COLOURISE 0..end), and
 // the lazy default, where only the lines in view are styled.
 //
-//   zoren_bench_editor [--runs 20] [--gap-ms 100] [--verbose] [--keep FILE]
+//   zoren_bench_editor [--runs 20] [--gap-ms 100] [--verbose] [--keep FILE] [--scale]
+// --scale adds reading and opening a configuration of 10 KB, 1 MB and 10 MB.
 #include <Qsci/qscilexerjson.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -24,11 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "config/ConfigurationDocument.h"
 #include "editor/TFormJsonEditor.h"
 #include "json/TJSONValue.h"
 #include "EditorDocument.h"
-#include "Median.h"
 #include "PaintTiming.h"
 
 namespace {
@@ -87,7 +88,7 @@ Sample OpenPeer(TBenchApplication& app, const std::string& path, bool whole) {
 
 int main(int argc, char* argv[]) {
     int runs = 20, gapMs = 100;
-    bool verbose = false;
+    bool verbose = false, scale = false;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -98,12 +99,15 @@ int main(int argc, char* argv[]) {
             gapMs = std::max(0, std::atoi(argv[++i]));
         else if (a == "--keep" && more)
             keep = argv[++i];
+        else if (a == "--scale")
+            scale = true;
         else if (a == "--verbose")
             verbose = true;
         else if (a.rfind("-platform", 0) == 0 && more)
             ++i;  // Qt's own option
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--gap-ms MS] [--verbose] [--keep FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--gap-ms MS] [--verbose] [--keep FILE] [--scale]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -162,6 +166,45 @@ int main(int argc, char* argv[]) {
         std::printf("%s-cpu | ours %.1f ms | QsciLexerJSON %.1f ms | ratio %.2f\n", v.name, ac, bc,
                     bc > 0 ? ac / bc : 0.0);
         std::fflush(stdout);
+    }
+    // How reading and opening a configuration grow with its size (the README's scale table):
+    // reading is the file through the JSON reader into the configuration model, opening the
+    // editor until its text is painted and fully highlighted.
+    if (scale) {
+        struct Size {
+            const char* name;
+            std::size_t bytes;
+        };
+        for (const Size& z :
+             {Size{"10kb", 10 * 1024}, Size{"1mb", 1024 * 1024}, Size{"10mb", 10 * 1024 * 1024}}) {
+            const std::string scalePath = folder + "/scale-" + z.name + ".json";
+            std::ofstream(scalePath, std::ios::binary) << ConfigurationText(z.bytes);
+            std::vector<double> read, readCpu, open, openCpu;
+            for (int r = 0; r < std::max(3, runs / 4); ++r) {
+                Settle(gapMs);
+                const long long start = MonotonicNs(), startCpu = CpuNs();
+                {
+                    TJSONValue root;
+                    DEVICE_LIST blocks;
+                    ReadConfigurationDocument(scalePath, root, blocks);
+                }
+                read.push_back((MonotonicNs() - start) / 1e6);
+                readCpu.push_back((CpuNs() - startCpu) / 1e6);
+                Settle(gapMs);
+                const Sample t = OpenOurs(app, scalePath, true);
+                if (t.wall < 0) {
+                    ++failures;
+                    continue;
+                }
+                open.push_back(t.wall);
+                openCpu.push_back(t.cpu);
+            }
+            std::printf("scale/config-read-%s | ours %.2f ms | cpu %.2f ms\n", z.name, Median(read),
+                        Median(readCpu));
+            std::printf("scale/editor-open-%s | ours %.1f ms | cpu %.1f ms\n", z.name, Median(open),
+                        Median(openCpu));
+            std::fflush(stdout);
+        }
     }
     std::filesystem::remove_all(folder);
     return failures == 0 ? 0 : 1;

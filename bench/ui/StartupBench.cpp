@@ -1,6 +1,6 @@
 // Start-up benchmark: time from process start to the first paint of the main window, for the
 // program and for the minimal Qt window, each started RUNS times (alternating, spaced) in a
-// fresh data folder: once empty, once with a register of 500 controllers. Needs a display.
+// fresh data folder: empty, with a register of 500 and of 10,000 controllers. Needs a display.
 //
 //   zoren_bench_startup --ours build/zoren-mqtt --peer build/bench/ui/zoren_bench_minimal_window
 //                       [--runs 20] [--gap-ms 300] [--verbose]
@@ -26,9 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "Median.h"
+#include "RegisterText.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
-#include "Median.h"
 
 extern char** environ;
 
@@ -38,26 +39,6 @@ long long MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// A register as the program writes it: 1251 bytes, CR LF, credentials in Base64.
-std::string RegisterText(const std::string& dataFolder, int count) {
-    static const char* const streets[] = {"ул. Садовая",  "пр. Мира",       "ул. Ленина",
-                                          "Заречная ул.", "ул. Строителей", "Набережная ул."};
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = Utf8ToCp1251("Дом " + std::to_string(i + 1) + ", " + streets[i % 6]);
-        out += "[OBJECT" + std::to_string(i) + "]\r\n";
-        out += "Name=" + name + "\r\n";
-        out += "Ip=10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ":80\r\n";
-        out += "Path=" + dataFolder + "Objects/" + FolderName(name) + "\r\n";
-        out += "Comment=" + Utf8ToCp1251("Подъезд " + std::to_string(i % 8 + 1) + ", щит ВРУ") + "\r\n";
-        out += "MqttId=" + std::to_string(1000 + i) + "\r\n";
-        out += "MqttIndex=" + std::to_string(i % 4) + "\r\n";
-        out += "Login=" + Base64Encode("admin") + "\r\n";
-        out += "Password=" + Base64Encode("pass" + std::to_string(i)) + "\r\n";
-    }
-    return out;
 }
 
 void WriteRegister(const std::string& home, int registerSize) {
@@ -174,8 +155,11 @@ int main(int argc, char* argv[]) {
         const char* name;
         int registerSize;
     };
-    const Case cases[] = {{"startup-empty-register", 0}, {"startup-500-controllers", 500}};
+    const Case cases[] = {{"startup-empty-register", 0},
+                          {"startup-500-controllers", 500},
+                          {"startup-10000-controllers", 10000}};
     int failures = 0;
+    double emptyWall = 0, emptyCpu = 0;
     for (const Case& c : cases) {
         const std::vector<std::string> ourCommand{ours};
         const std::vector<std::string> peerCommand{peer, "--rows", std::to_string(c.registerSize)};
@@ -203,12 +187,20 @@ int main(int argc, char* argv[]) {
             }
         }
         const double a = Median(ourTimes), b = Median(peerTimes);
+        if (c.registerSize == 0) emptyWall = a, emptyCpu = Median(ourCpu);
         std::printf("%s | ours %.1f ms | qt-minimal-window %.1f ms | ratio %.2f\n", c.name, a, b,
                     b > 0 ? a / b : 0.0);
         // CPU time is steadier than wall time on a busy machine.
         const double ac = Median(ourCpu), bc = Median(peerCpu);
         std::printf("%s-cpu | ours %.1f ms | qt-minimal-window %.1f ms | ratio %.2f\n", c.name, ac, bc,
                     bc > 0 ? ac / bc : 0.0);
+        // A large register is measured against the program's own empty start.
+        if (c.registerSize > 500 && emptyWall > 0) {
+            std::printf("%s | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, a,
+                        emptyWall, a / emptyWall);
+            std::printf("%s-cpu | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, ac,
+                        emptyCpu, emptyCpu > 0 ? ac / emptyCpu : 0.0);
+        }
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

@@ -9,12 +9,14 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
 
 #include "app/ClientNetworkIcon.h"
 #include "app/RaiseOnCall.h"
+#include "app/TRegisterRow.h"
 #include "app/TRunEnding.h"
 #include "app/TSkinManager.h"
 #include "dialogs/MessageDialogs.h"
@@ -278,22 +280,37 @@ void TFormZorenMain::LoadSkinSettings() {
 }
 
 void TFormZorenMain::FillList() {
+    static const std::array<Qt::Alignment, 7> alignments = [] {
+        std::array<Qt::Alignment, 7> a;
+        for (std::size_t c = 0; c < a.size(); ++c) a[c] = kColumns[c].alignment;
+        return a;
+    }();
+    const int count = ObjectList.Count();
+    int kept = std::min(count, ListView1->topLevelItemCount());
     ListView1->setUpdatesEnabled(false);
-    ListView1->clear();
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < ObjectList.Count(); ++i) {
-        const ZOREN_OBJECT* object = ObjectList.Get(i);
-        auto* row = new QTreeWidgetItem;
-        row->setIcon(0, AlphaImageList1);
-        row->setText(1, QString::number(i + 1) + QLatin1Char('.'));
-        row->setText(2, ToQString(object->Name));
-        row->setText(3, ToQString(object->Ip));
-        row->setText(4, QString::number(object->MqttId));
-        row->setText(5, QString::number(object->MqttIndex));
-        row->setText(6, ToQString(object->Comment));
-        for (int c = 0; c < 7; ++c) row->setTextAlignment(c, kColumns[c].alignment | Qt::AlignVCenter);
-        rows.append(row);
+    // The rows there are show the register again (after a sort, a move, an edit); a full
+    // refill of 10,000 rows costs many times more.
+    for (int i = 0; i < kept; ++i) {
+        auto* row = ListView1->topLevelItem(i)->type() == TRegisterRow::Type
+                        ? static_cast<TRegisterRow*>(ListView1->topLevelItem(i))
+                        : nullptr;
+        if (!row || !row->Show(i, *ObjectList.Get(i))) {
+            kept = 0;
+            break;
+        }
     }
+    if (kept == 0) {
+        ListView1->clear();
+    } else {
+        while (ListView1->topLevelItemCount() > kept) delete ListView1->takeTopLevelItem(ListView1->topLevelItemCount() - 1);
+        QAbstractItemModel* model = ListView1->model();
+        emit model->dataChanged(model->index(0, 0), model->index(kept - 1, 6));
+        // As after a refill: nothing current, the list scrolled to its top.
+        ListView1->scrollToTop();
+    }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(count - kept);
+    for (int i = kept; i < count; ++i) rows.append(new TRegisterRow(i, *ObjectList.Get(i), AlphaImageList1, alignments));
     ListView1->addTopLevelItems(rows);
     ListView1->setCurrentItem(nullptr);
     ListView1->clearSelection();

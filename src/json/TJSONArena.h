@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class TJSONArena final {
@@ -14,18 +15,21 @@ public:
     TJSONArena& operator=(const TJSONArena&) = delete;
     ~TJSONArena();
 
+    // 8-aligned, for the nodes, pointer arrays and texts of a load.
     void* Allocate(std::size_t size) {
-        size = (size + kAlign - 1) & ~(kAlign - 1);
-        if (static_cast<std::size_t>(end_ - cur_) < size) Grow(size);
-        void* p = cur_;
-        cur_ += size;
+        char* p =
+            reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(cur_) + kAlign - 1) & ~(kAlign - 1));
+        if (p > end_ || static_cast<std::size_t>(end_ - p) < size) {
+            Grow(size);
+            p = cur_;
+        }
+        cur_ = p + size;
         return p;
     }
-
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
 private:
-    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    static constexpr std::size_t kAlign = 8;
     void Grow(std::size_t size);
 
     struct Block {

@@ -4,14 +4,17 @@
 // no allocation, virtual call or system call.
 #include "json/TJSONValue.h"
 
-#include "platform/FileSystem.h"
-
 #include <charconv>
+
+#include "platform/FileSystem.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -19,7 +22,8 @@ namespace {
 // Byte 11 (vertical tab) is deliberately not a blank.
 constexpr bool IsBlank(unsigned char c) {
     // One shift and mask: bits 8, 9, 10, 12, 13 and 32.
-    return c <= 32 && ((std::uint64_t(1) << c) & ((1ULL << 8) | (1ULL << 9) | (1ULL << 10) | (1ULL << 12) | (1ULL << 13) | (1ULL << 32))) != 0;
+    return c <= 32 && ((std::uint64_t(1) << c) & ((1ULL << 8) | (1ULL << 9) | (1ULL << 10) | (1ULL << 12) |
+                                                  (1ULL << 13) | (1ULL << 32))) != 0;
 }
 
 // Pretty-printed documents are mostly indentation: spaces are skipped sixteen at a time.
@@ -28,7 +32,9 @@ constexpr bool IsBlank(unsigned char c) {
 #if defined(__SSE2__)
         while (p + 16 <= size) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
-            const unsigned notSpace = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')))) & 0xFFFFu;
+            const unsigned notSpace =
+                ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')))) &
+                0xFFFFu;
             if (notSpace == 0) {
                 p += 16;
                 continue;
@@ -61,17 +67,13 @@ inline std::int64_t FindQuoteOrBackslash(const char* d, std::int64_t p, std::int
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the eight-digit reads assume little-endian");
 
-// Whether eight bytes (read little-endian) are all decimal digits.
-inline bool IsEightDigits(std::uint64_t v) {
-    return (((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL) == 0;
-}
-
 // The value of eight decimal digits, the first byte the most significant.
 inline std::uint64_t EightDigitsValue(std::uint64_t v) {
     v -= 0x3030303030303030ULL;
     v = v * 10 + (v >> 8);
     return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-            (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+            (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
 }
 
 // mantissa * 10^exp10 correctly rounded, for |exp10| <= 22, through the 64-bit
@@ -98,6 +100,31 @@ inline bool ExtendedQuotient(std::uint64_t mantissa, int exp10, double& out) {
 }
 
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Takes the run of up to eight digits at q into the mantissa in one step, when
+// eight bytes can be read and the run keeps the mantissa within 19 significant
+// digits; returns how many digits it took (8: there may be more).
+inline int TakeDigits(const char*& q, const char* end, std::uint64_t& mantissa, int& significant) {
+    static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (end - q < 8) return 0;
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    // High bit of each byte that is no digit; bytes after the first of them may be wrong.
+    const std::uint64_t notDigit =
+        ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+    const int k = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) >> 3;
+    if (k == 0 || significant + k > 19) return 0;
+    // The k digits moved to the low end of the number, '0' bytes before them.
+    const std::uint64_t digits = k == 8 ? v : (v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k));
+    const bool wasZero = mantissa == 0;
+    mantissa = mantissa * kScale[k] + EightDigitsValue(digits);
+    if (!wasZero)
+        significant += k;
+    else
+        for (std::uint64_t e = mantissa; e != 0; e /= 10) ++significant;
+    q += k;
+    return k;
+}
 
 constexpr bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
@@ -186,41 +213,90 @@ bool IsOverflow(std::string_view t) {
 
 }  // namespace
 
-// The state of one top-level load: its arena and the stack on which the
-// children of the open containers collect before they get an exact-size array.
+namespace {
+// Heap parts held by nodes that live in an arena (a kids array from AddValue,
+// an arena of a load run on such a node), besides the owned texts counted by
+// TJSONText. While both are zero anywhere in the process, a loaded subtree
+// holds nothing but arena memory and is released without being visited.
+std::atomic<std::int64_t> heapInArena{0};
+
+bool ArenaNodesHoldHeap() {
+    return heapInArena.load(std::memory_order_relaxed) != 0 || TJSONText::OwnedInArena() != 0;
+}
+
+// True, with the stream behind it, when the literal's bytes follow exactly
+// (the common case, without blanks between the letters).
+bool TakeExact(TJSONStream& stream, std::string_view literal) {
+    const std::int64_t p = stream.Position();
+    if (p + static_cast<std::int64_t>(literal.size()) > stream.Size()) return false;
+    if (std::string_view(stream.Data() + p, literal.size()) != literal) return false;
+    stream.SetPosition(p + static_cast<std::int64_t>(literal.size()));
+    return true;
+}
+}  // namespace
+
+// The state of one top-level load and its reading operations: the stream, the
+// arena, the stack on which the children of the open containers collect
+// before they get an exact-size array, and the shared names of array elements.
 struct TJSONValue::Loader {
+    TJSONStream& stream;
     TJSONArena& arena;
     std::vector<TJSONValue*> pending;
+    std::vector<std::string_view> indexNames;  // "0", "1", ... in the arena
+    std::string scratch;                       // a string with escapes, while it is read
+
+    char GetChar(bool skipBlanks);
+    void GoBack() { stream.GoBack(); }
+    TJSONValueType GetValueType();
+    std::string GetChars(int count);
+    // The string's bytes, copied into the arena as TJSONText lays them out.
+    std::string_view GetString();
+    std::string_view CopyToArena(std::string_view bytes);
+    std::string_view IndexName(std::uint32_t index) {
+        return index < indexNames.size() ? indexNames[index] : MakeIndexName(index);
+    }
+    std::string_view MakeIndexName(std::uint32_t index);
+    double GetNumber();
+    double ConvertNumber(std::string_view text, std::int64_t end);
+    bool GetBoolean();
+    void GetNull();
 };
 
-TJSONValue::~TJSONValue() { ReleaseChildren(); }
+static_assert(sizeof(TJSONValue) <= 48, "a node is six words: a large document is millions of them");
 
-void TJSONValue::ReleaseChildren() {
-    // A large tree is long out of the cache when it is freed, and each kid is
-    // only reached through its pointer: fetch a few kids ahead, or every
-    // destructor waits for memory in turn.
-    constexpr std::uint32_t kAhead = 8;
-    for (std::uint32_t i = 0; i < KidCount; ++i) {
-        if (i + kAhead < KidCount) {
-            const char* ahead = reinterpret_cast<const char*>(Kids[i + kAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(TJSONValue) - 1);
+TJSONValue::~TJSONValue() {
+    ReleaseChildren();
+    if (Arena && InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TJSONValue::ReleaseChildren() noexcept {
+    if (KidCount != 0 && (KidsInHeap || ArenaNodesHoldHeap())) {
+        const bool visitArena = ArenaNodesHoldHeap();
+        for (std::uint32_t i = 0; i < KidCount; ++i) {
+            TJSONValue* kid = Kids[i];
+            if (!kid->InArena)
+                delete kid;
+            else if (visitArena)
+                kid->~TJSONValue();
         }
-        TJSONValue* kid = Kids[i];
-        if (kid->InArena) kid->~TJSONValue();
-        else delete kid;
     }
-    if (KidCapacity != 0) delete[] Kids;
+    if (KidsInHeap) {
+        delete[] Kids;
+        if (InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Kids = nullptr;
+    KidCount = 0;
+    KidsInHeap = false;
 }
 
 void TJSONValue::Clear() {
     ReleaseChildren();
-    Kids = nullptr;
-    KidCount = 0;
-    KidCapacity = 0;
-    Arena.reset();  // after the children that live in it
-    Name.clear();
+    Name.clear();  // before the arena it may point into
     Text.clear();
+    if (Arena) {
+        Arena.reset();
+        if (InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
+    }
     ValueType = TJSONValueType::jtNull;
 }
 
@@ -233,30 +309,33 @@ void TJSONValue::LoadFromFile(std::string_view fileName) {
 }
 
 void TJSONValue::LoadFromStream(TJSONStream& stream, std::string_view name) {
+    // The name may be a text of the tree that Clear releases.
+    const std::string keptName(name);
     Clear();
-    Name.assign(name);
-    Arena = std::make_unique<TJSONArena>();
-    Stream = &stream;
-    struct Release {
-        TJSONStream*& s;
-        ~Release() { s = nullptr; }
-    } release{Stream};
-    Loader loader{*Arena, {}};
+    auto arena = std::make_unique<TJSONArena>();
+    Loader loader{stream, *arena, {}, {}, {}};
+    Name.SetView(loader.CopyToArena(keptName).data());
+    Arena = std::move(arena);
+    if (InArena) heapInArena.fetch_add(1, std::memory_order_relaxed);
     loader.pending.reserve(256);
     LoadNode(*this, 0, loader);
 }
 
 void TJSONValue::AddValue(std::unique_ptr<TJSONValue> child) {
     if (!child) return;
-    if (KidCount == KidCapacity || KidCapacity == 0) {
-        const std::uint32_t capacity = KidCount < 4 ? 4 : KidCount * 2;
+    // A heap array holds max(4, bit_ceil(KidCount)) pointers: it is full at a power of two.
+    const bool full = KidCount >= 4 && (KidCount & (KidCount - 1)) == 0;
+    if (!KidsInHeap || full) {
+        const std::uint32_t capacity = KidCount < 4 ? 4 : std::bit_ceil(KidCount + 1);
         auto** grown = new TJSONValue*[capacity];
         for (std::uint32_t i = 0; i < KidCount; ++i) grown[i] = Kids[i];
-        if (KidCapacity != 0) delete[] Kids;
+        if (KidsInHeap)
+            delete[] Kids;
+        else if (InArena)
+            heapInArena.fetch_add(1, std::memory_order_relaxed);
         Kids = grown;
-        KidCapacity = capacity;
+        KidsInHeap = true;
     }
-    child->InArena = false;
     Kids[KidCount++] = child.release();
 }
 
@@ -266,59 +345,113 @@ void TJSONValue::KeepChildren(TJSONValue& node, std::size_t first, Loader& loade
     const std::size_t n = loader.pending.size() - first;
     if (n == 0) return;
     auto** kids = static_cast<TJSONValue**>(loader.arena.Allocate(n * sizeof(TJSONValue*)));
-    for (std::size_t i = 0; i < n; ++i) kids[i] = loader.pending[first + i];
+    TJSONValue* const* from = loader.pending.data() + first;
+    // Most containers are small; a call to memcpy costs more than the copy.
+    switch (n) {
+        case 4:
+            kids[3] = from[3];
+            [[fallthrough]];
+        case 3:
+            kids[2] = from[2];
+            [[fallthrough]];
+        case 2:
+            kids[1] = from[1];
+            [[fallthrough]];
+        case 1:
+            kids[0] = from[0];
+            break;
+        default:
+            std::memcpy(kids, from, n * sizeof(TJSONValue*));
+    }
     node.Kids = kids;
     node.KidCount = static_cast<std::uint32_t>(n);
-    node.KidCapacity = 0;
     loader.pending.resize(first);
 }
 
-inline char TJSONValue::GetChar(bool skipBlanks) {
-    const char* const d = Stream->Data();
-    const std::int64_t size = Stream->Size();
-    std::int64_t p = Stream->Position();
+std::string_view TJSONValue::Loader::CopyToArena(std::string_view bytes) {
+    char* p = static_cast<char*>(arena.Allocate(TJSONText::Footprint(bytes.size())));
+    return {TJSONText::Layout(p, bytes), bytes.size()};
+}
+
+std::string_view TJSONValue::Loader::MakeIndexName(std::uint32_t index) {
+    while (indexNames.size() <= index) {
+        char digits[16];
+        const auto r = std::to_chars(digits, digits + sizeof digits, indexNames.size());
+        indexNames.push_back(CopyToArena(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits))));
+    }
+    return indexNames[index];
+}
+
+inline char TJSONValue::Loader::GetChar(bool skipBlanks) {
+    const char* const d = stream.Data();
+    const std::int64_t size = stream.Size();
+    std::int64_t p = stream.Position();
     if (p < size && !(skipBlanks && IsBlank(static_cast<unsigned char>(d[p])))) {
-        Stream->SetPosition(p + 1);
+        stream.SetPosition(p + 1);
         return d[p];
     }
     if (skipBlanks) p = SkipBlanks(d, p, size);
     if (p >= size) {
-        Stream->SetPosition(size);
+        stream.SetPosition(size);
         RaiseEndOfFile(size);
     }
-    Stream->SetPosition(p + 1);
+    stream.SetPosition(p + 1);
     return d[p];
 }
 
-void TJSONValue::GoBack() { Stream->GoBack(); }
-
-TJSONValueType TJSONValue::GetValueType() {
+TJSONValueType TJSONValue::Loader::GetValueType() {
     const unsigned char c = static_cast<unsigned char>(GetChar(true));
     GoBack();
     switch (c) {
-        case '"': return TJSONValueType::jtString;
-        case '-': case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': return TJSONValueType::jtNumber;
-        case '{': return TJSONValueType::jtObject;
-        case '[': return TJSONValueType::jtArray;
-        case 't': case 'f': return TJSONValueType::jtBoolean;
-        case 'n': return TJSONValueType::jtNull;
-        default: Raise("unknown value at pos ", Stream->Position());
+        case '"':
+            return TJSONValueType::jtString;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return TJSONValueType::jtNumber;
+        case '{':
+            return TJSONValueType::jtObject;
+        case '[':
+            return TJSONValueType::jtArray;
+        case 't':
+        case 'f':
+            return TJSONValueType::jtBoolean;
+        case 'n':
+            return TJSONValueType::jtNull;
+        default:
+            Raise("unknown value at pos ", stream.Position());
     }
 }
 
-std::string TJSONValue::GetChars(int count) {
+std::string TJSONValue::Loader::GetChars(int count) {
     std::string s;
     for (int i = 0; i < count; ++i) s.push_back(GetChar(true));
     return s;
 }
 
-void TJSONValue::GetString(std::string& out) {
-    if (GetChar(true) != '"') Raise("bad string format pos ", Stream->Position() - 1);
+std::string_view TJSONValue::Loader::GetString() {
+    if (GetChar(true) != '"') Raise("bad string format pos ", stream.Position() - 1);
+    const char* const d = stream.Data();
+    const std::int64_t size = stream.Size();
+    std::int64_t p = stream.Position();
+    // Most strings have no escape: copied in one piece.
+    {
+        const std::int64_t end = FindQuoteOrBackslash(d, p, size);
+        if (end < size && d[end] == '"' && end - p <= static_cast<std::int64_t>(MaxStringLength)) {
+            stream.SetPosition(end + 1);
+            return CopyToArena(std::string_view(d + p, static_cast<std::size_t>(end - p)));
+        }
+    }
+    std::string& out = scratch;
     out.clear();
-    const char* const d = Stream->Data();
-    const std::int64_t size = Stream->Size();
-    std::int64_t p = Stream->Position();
     for (;;) {
         const std::int64_t start = p;
         p = FindQuoteOrBackslash(d, p, size);
@@ -326,46 +459,65 @@ void TJSONValue::GetString(std::string& out) {
         if (out.size() + run > MaxStringLength) {
             // The fault comes with the byte that makes the text one byte too long.
             const std::int64_t after = start + static_cast<std::int64_t>(MaxStringLength - out.size()) + 1;
-            Stream->SetPosition(after);
+            stream.SetPosition(after);
             Raise("string too long at pos ", after - static_cast<std::int64_t>(MaxStringLength));
         }
         out.append(d + start, run);
         if (p >= size) {
-            Stream->SetPosition(size);
+            stream.SetPosition(size);
             RaiseEndOfFile(size);
         }
         if (d[p++] == '"') {
-            Stream->SetPosition(p);
-            return;
+            stream.SetPosition(p);
+            return CopyToArena(out);
         }
         if (p >= size) {
-            Stream->SetPosition(size);
+            stream.SetPosition(size);
             RaiseEndOfFile(size);
         }
         const char e = d[p++];
-        Stream->SetPosition(p);
+        stream.SetPosition(p);
         char appended;
         switch (e) {
-            case '"': appended = '"'; break;
-            case '\\': appended = '\\'; break;
-            case '/': appended = '/'; break;
-            case 'b': appended = 8; break;
-            case 'f': appended = 12; break;
-            case 'n': appended = 10; break;
-            case 'r': appended = 13; break;
-            case 't': appended = 9; break;
-            case 'u': Raise("sorry, hex digits unsupported at pos ", p - 1);
-            default: Raise("unknown symbol at pos ", p - 1);
+            case '"':
+                appended = '"';
+                break;
+            case '\\':
+                appended = '\\';
+                break;
+            case '/':
+                appended = '/';
+                break;
+            case 'b':
+                appended = 8;
+                break;
+            case 'f':
+                appended = 12;
+                break;
+            case 'n':
+                appended = 10;
+                break;
+            case 'r':
+                appended = 13;
+                break;
+            case 't':
+                appended = 9;
+                break;
+            case 'u':
+                Raise("sorry, hex digits unsupported at pos ", p - 1);
+            default:
+                Raise("unknown symbol at pos ", p - 1);
         }
         out.push_back(appended);
-        if (out.size() > MaxStringLength) Raise("string too long at pos ", p - static_cast<std::int64_t>(MaxStringLength));
+        if (out.size() > MaxStringLength)
+            Raise("string too long at pos ", p - static_cast<std::int64_t>(MaxStringLength));
     }
 }
 
-double TJSONValue::GetNumber() {
-    const char* const d = Stream->Data();
-    const std::int64_t size = Stream->Size();
-    const std::int64_t start = Stream->Position();
+double TJSONValue::Loader::GetNumber() {
+    const char* const d = stream.Data();
+    const std::int64_t size = stream.Size();
+    const std::int64_t start = stream.Position();
 
     // Fast path: a well-formed number directly followed by a byte that ends it
     // (no blank, no further number byte, not the end of the input).
@@ -378,6 +530,10 @@ double TJSONValue::GetNumber() {
         int significant = 0;
         int exp10 = 0;
         int mantissaDigits = 0;
+        for (int k = 8; k == 8;) {
+            k = TakeDigits(q, end, mantissa, significant);
+            mantissaDigits += k;
+        }
         while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
             if (significant < 19) {
                 mantissa = mantissa * 10 + std::uint64_t(*q - '0');
@@ -391,19 +547,10 @@ double TJSONValue::GetNumber() {
         }
         if (q < end && *q == '.') {
             ++q;
-            // Eight fraction digits at a time while they fit into the 19 kept digits.
-            while (significant <= 11 && end - q >= 8) {
-                std::uint64_t chunk;
-                std::memcpy(&chunk, q, 8);
-                if (!IsEightDigits(chunk)) break;
-                const std::uint64_t eight = EightDigitsValue(chunk);
-                const bool wasZero = mantissa == 0;
-                mantissa = mantissa * 100000000u + eight;
-                if (!wasZero) significant += 8;
-                else for (std::uint64_t e = eight; e != 0; e /= 10) ++significant;
-                exp10 -= 8;
-                q += 8;
-                mantissaDigits += 8;
+            for (int k = 8; k == 8;) {
+                k = TakeDigits(q, end, mantissa, significant);
+                mantissaDigits += k;
+                exp10 -= k;
             }
             while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
                 if (significant < 19) {
@@ -434,7 +581,7 @@ double TJSONValue::GetNumber() {
         }
         if (wellFormed && q < end && !IsNumberByte(static_cast<unsigned char>(*q)) &&
             !IsBlank(static_cast<unsigned char>(*q))) {
-            Stream->SetPosition(q - d);
+            stream.SetPosition(q - d);
             static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -458,7 +605,7 @@ double TJSONValue::GetNumber() {
     std::string joined;
     for (;;) {
         if (p >= size) {
-            Stream->SetPosition(size);
+            stream.SetPosition(size);
             RaiseEndOfFile(size);
         }
         const unsigned char c = static_cast<unsigned char>(d[p]);
@@ -474,16 +621,18 @@ double TJSONValue::GetNumber() {
         }
         ++p;
     }
-    Stream->SetPosition(p);
-    const std::string_view text = blanks ? std::string_view(joined) : std::string_view(d + start, std::size_t(p - start));
+    stream.SetPosition(p);
+    const std::string_view text =
+        blanks ? std::string_view(joined) : std::string_view(d + start, std::size_t(p - start));
     const NumberCheck check = CheckNumberText(text);
-    if (check.errorIndex != 0) Raise("unknown number at pos ", p - static_cast<std::int64_t>(check.errorIndex));
+    if (check.errorIndex != 0)
+        Raise("unknown number at pos ", p - static_cast<std::int64_t>(check.errorIndex));
     if (check.mantissaDigits == 0) return 0.0;  // "-." and the like
     return ConvertNumber(text, p);
 }
 
 // A number text whose grammar was checked; end is the position after the number.
-double TJSONValue::ConvertNumber(std::string_view text, std::int64_t end) {
+double TJSONValue::Loader::ConvertNumber(std::string_view text, std::int64_t end) {
     const std::int64_t p = end;
     double value = 0.0;
     const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -495,73 +644,72 @@ double TJSONValue::ConvertNumber(std::string_view text, std::int64_t end) {
     return value;
 }
 
-// True, with the stream behind it, when the literal's bytes follow exactly
-// (the common case, without blanks between the letters).
-static bool TakeExact(TJSONStream& stream, std::string_view literal) {
-    const std::int64_t p = stream.Position();
-    if (p + static_cast<std::int64_t>(literal.size()) > stream.Size()) return false;
-    if (std::string_view(stream.Data() + p, literal.size()) != literal) return false;
-    stream.SetPosition(p + static_cast<std::int64_t>(literal.size()));
-    return true;
-}
-
-bool TJSONValue::GetBoolean() {
+bool TJSONValue::Loader::GetBoolean() {
     if (GetChar(true) == 't') {
-        if (!TakeExact(*Stream, "rue") && GetChars(3) != "rue") Raise("bad value at pos ", Stream->Position() - 4);
+        if (!TakeExact(stream, "rue") && GetChars(3) != "rue")
+            Raise("bad value at pos ", stream.Position() - 4);
         return true;
     }
-    if (!TakeExact(*Stream, "alse") && GetChars(4) != "alse") Raise("bad value at pos ", Stream->Position() - 5);
+    if (!TakeExact(stream, "alse") && GetChars(4) != "alse")
+        Raise("bad value at pos ", stream.Position() - 5);
     return false;
 }
 
-void TJSONValue::GetNull() {
-    if (!TakeExact(*Stream, "null") && GetChars(4) != "null") Raise("bad value at pos ", Stream->Position() - 4);
+void TJSONValue::Loader::GetNull() {
+    if (!TakeExact(stream, "null") && GetChars(4) != "null")
+        Raise("bad value at pos ", stream.Position() - 4);
 }
 
 void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
-    node.ValueType = GetValueType();
+    node.ValueType = loader.GetValueType();
     switch (node.ValueType) {
-        case TJSONValueType::jtString: GetString(node.Text); return;
-        case TJSONValueType::jtNumber: node.Number = GetNumber(); return;
-        case TJSONValueType::jtBoolean: node.Number = GetBoolean() ? 1.0 : 0.0; return;
-        case TJSONValueType::jtNull: GetNull(); return;
+        case TJSONValueType::jtString: {
+            // Text is assigned only from a completed string.
+            const std::string_view text = loader.GetString();
+            node.Text.SetView(text.data());
+            return;
+        }
+        case TJSONValueType::jtNumber:
+            node.Number = loader.GetNumber();
+            return;
+        case TJSONValueType::jtBoolean:
+            node.Number = loader.GetBoolean() ? 1.0 : 0.0;
+            return;
+        case TJSONValueType::jtNull:
+            loader.GetNull();
+            return;
         case TJSONValueType::jtObject:
-        case TJSONValueType::jtArray: break;
+        case TJSONValueType::jtArray:
+            break;
     }
     const bool isObject = node.ValueType == TJSONValueType::jtObject;
-    if (depth >= MaxDepth) Raise("nesting too deep at pos ", Stream->Position());
-    GetChar(true);
-    if (GetChar(true) == (isObject ? '}' : ']')) return;
-    GoBack();
+    if (depth >= MaxDepth) Raise("nesting too deep at pos ", loader.stream.Position());
+    loader.GetChar(true);
+    if (loader.GetChar(true) == (isObject ? '}' : ']')) return;
+    loader.GoBack();
     const std::size_t first = loader.pending.size();
-    TJSONValue* child = nullptr;
     try {
-        for (int counter = 0;; ++counter) {
-            void* memory = loader.arena.Allocate(sizeof(TJSONValue));
-            if (isObject) {
-                child = new (memory) TJSONValue();
-                child->InArena = true;
-                GetString(child->Name);
-                if (GetChar(true) != ':') Raise("colon expected at pos ", Stream->Position() - 1);
-            } else {
-                char digits[16];
-                const auto r = std::to_chars(digits, digits + sizeof digits, counter);
-                child = new (memory) TJSONValue(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
-                child->InArena = true;
-            }
+        for (std::uint32_t counter = 0;; ++counter) {
+            // Arena nodes are never destroyed one by one while nothing of theirs is
+            // on the heap, so a failed child needs no clean-up.
+            auto* child = new (loader.arena.Allocate(sizeof(TJSONValue))) TJSONValue();
+            child->InArena = true;
+            child->Name.SetCounted();
+            child->Text.SetCounted();
+            const std::string_view name = isObject ? loader.GetString() : loader.IndexName(counter);
+            child->Name.SetView(name.data());
+            if (isObject && loader.GetChar(true) != ':')
+                Raise("colon expected at pos ", loader.stream.Position() - 1);
             LoadNode(*child, depth + 1, loader);
             loader.pending.push_back(child);
-            child = nullptr;
-            const char c = GetChar(true);
+            const char c = loader.GetChar(true);
             if (c == (isObject ? '}' : ']')) break;
             if (c != ',') {
-                if (isObject) Raise("expected \",\" or \"}\" at pos ", Stream->Position() - 1);
-                Raise("expected \",\" or \"]\" at pos ", Stream->Position() - 1);
+                if (isObject) Raise("expected \",\" or \"}\" at pos ", loader.stream.Position() - 1);
+                Raise("expected \",\" or \"]\" at pos ", loader.stream.Position() - 1);
             }
         }
     } catch (...) {
-        // The child whose load failed goes with all that was read into it.
-        if (child) child->~TJSONValue();
         KeepChildren(node, first, loader);
         throw;
     }
@@ -578,7 +726,7 @@ TJSONValue* TJSONValue::GetByIndex(int position) const {
 TJSONValue* TJSONValue::FindByName(std::string_view name) const {
     if (ValueType != TJSONValueType::jtObject && ValueType != TJSONValueType::jtArray) return nullptr;
     for (std::uint32_t i = 0; i < KidCount; ++i)
-        if (Kids[i]->Name == name) return Kids[i];
+        if (Kids[i]->Name.view() == name) return Kids[i];
     return nullptr;
 }
 
@@ -637,11 +785,16 @@ bool TJSONValue::AsBoolean() const {
 
 std::string TJSONValue::AsString() const {
     switch (ValueType) {
-        case TJSONValueType::jtString: return Text;
-        case TJSONValueType::jtNumber: return NumberToText(Number);
-        case TJSONValueType::jtBoolean: return Number != 0.0 ? "true" : "false";
-        case TJSONValueType::jtNull: return "null";
-        default: throw EJSONException("can't get string value from this element");
+        case TJSONValueType::jtString:
+            return Text;
+        case TJSONValueType::jtNumber:
+            return NumberToText(Number);
+        case TJSONValueType::jtBoolean:
+            return Number != 0.0 ? "true" : "false";
+        case TJSONValueType::jtNull:
+            return "null";
+        default:
+            throw EJSONException("can't get string value from this element");
     }
 }
 
@@ -711,7 +864,8 @@ bool TJSONValue::DefValue(std::string_view path, bool def) const {
 std::int32_t TJSONValue::DefValue(std::string_view path, std::int32_t def) const {
     try {
         if (const TJSONValue* v = ByPath(path))
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v->AsInteger())));
+            return static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(static_cast<std::uint64_t>(v->AsInteger())));
     } catch (...) {
     }
     return def;

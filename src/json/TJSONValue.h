@@ -2,15 +2,16 @@
 // with the path lookups and typed conversions the configuration records use.
 #pragma once
 
-#include "json/EJSONException.h"
-#include "json/TJSONArena.h"
-#include "json/TJSONStream.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "json/EJSONException.h"
+#include "json/TJSONArena.h"
+#include "json/TJSONStream.h"
+#include "json/TJSONText.h"
 
 enum class TJSONValueType : std::uint8_t { jtString, jtNumber, jtObject, jtArray, jtBoolean, jtNull };
 
@@ -66,7 +67,9 @@ public:
 
     // Lookups with a default; they never raise.
     std::string DefValue(std::string_view path, std::string_view def) const;
-    std::string DefValue(std::string_view path, const char* def) const { return DefValue(path, std::string_view(def)); }
+    std::string DefValue(std::string_view path, const char* def) const {
+        return DefValue(path, std::string_view(def));
+    }
     bool DefValue(std::string_view path, bool def) const;
     // AsInteger cut to its low 32 bits, or the default.
     std::int32_t DefValue(std::string_view path, std::int32_t def) const;
@@ -74,42 +77,28 @@ public:
     // The decimal text of a number as AsString gives it.
     static std::string NumberToText(double value);
 
-    std::string Name;
+    // Name and Text read like constant std::strings (see TJSONText): after a load
+    // they point into the tree's arena, and assigning to them makes an owned copy.
+    TJSONText Name;
     TJSONValueType ValueType = TJSONValueType::jtNull;
 
 private:
-    // Kept in the padding after ValueType: a large document is millions of
-    // nodes, and every byte of a node is written by the load and read again
-    // when the tree is freed.
-    bool InArena = false;
+    // Kept in the padding after ValueType: a node is six words.
+    bool InArena = false;     // made by a load, in its arena; never deleted one by one
+    bool KidsInHeap = false;  // Kids came from new[] (AddValue), not from an arena
     std::uint32_t KidCount = 0;
 
 public:
     double Number = 0.0;
-    std::string Text;
+    TJSONText Text;
 
 private:
     struct Loader;
-    explicit TJSONValue(std::string_view name) : Name(name) {}
-    void ReleaseChildren();
-    void LoadNode(TJSONValue& node, int depth, Loader& loader);
-    void KeepChildren(TJSONValue& node, std::size_t first, Loader& loader);
-    char GetChar(bool skipBlanks);
-    void GoBack();
-    TJSONValueType GetValueType();
-    std::string GetChars(int count);
-    void GetString(std::string& out);
-    double GetNumber();
-    double ConvertNumber(std::string_view text, std::int64_t end);
-    bool GetBoolean();
-    void GetNull();
+    void ReleaseChildren() noexcept;
+    static void LoadNode(TJSONValue& node, int depth, Loader& loader);
+    static void KeepChildren(TJSONValue& node, std::size_t first, Loader& loader);
 
-    // Child pointers; KidCapacity 0 means the array lives in an arena. Nodes made
-    // by a load live in the arena of the node the load ran on (InArena), nodes
-    // given to AddValue on the heap.
     TJSONValue** Kids = nullptr;
-    std::uint32_t KidCapacity = 0;
+    // The arena of the last load run on this node: its descendants and their texts.
     std::unique_ptr<TJSONArena> Arena;
-    // Set while a load runs on this node; not owned.
-    TJSONStream* Stream = nullptr;
 };

@@ -45,10 +45,12 @@ int CompareBy(int column, const ZOREN_OBJECT& a, const ZOREN_OBJECT& b) {
     }
 }
 
-std::string DecodeCredential(const std::string& stored) {
+std::string DecodeCredential(const TIniSection& section, std::string_view key) {
+    const TIniParam* p = section.FindParam(key);
     std::string bytes;
-    if (stored.empty() || !Base64Decode(stored, bytes)) return {};
-    return bytes.substr(0, bytes.find('\0'));
+    if (!p || p->Value().empty() || !Base64Decode(p->Value(), bytes)) return {};
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    return bytes;
 }
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -128,17 +130,19 @@ void ZOREN_OBJECT_LIST::Load(TFastIniFile& ini) {
     Clear();
     for (int n = 0;; ++n) {
         std::string section = SectionName(n);
-        if (!ini.SectionExists(section)) break;
+        // Each record's section is looked up once, not once per key: a register is 10,000 sections.
+        const TIniSection* s = ini.FindSection(section);
+        if (!s) break;
         ZOREN_OBJECT* r = New();
-        ini.CurrentSection = section;
-        r->Name = ini.ReadString("Name", r->Name);
-        r->Ip = ini.ReadString("Ip", r->Ip);
-        r->Path = ini.ReadString("Path", r->Path);
-        r->Comment = ini.ReadString("Comment", r->Comment);
-        r->MqttId = ini.ReadInteger("MqttId", 0);
-        r->MqttIndex = ini.ReadInteger("MqttIndex", 0);
-        r->Login = DecodeCredential(ini.ReadString("Login", ""));
-        r->Password = DecodeCredential(ini.ReadString("Password", ""));
+        ini.CurrentSection = std::move(section);
+        r->Name = s->ReadString("Name", r->Name);
+        r->Ip = s->ReadString("Ip", r->Ip);
+        r->Path = s->ReadString("Path", r->Path);
+        r->Comment = s->ReadString("Comment", r->Comment);
+        r->MqttId = s->ReadInteger("MqttId", 0);
+        r->MqttIndex = s->ReadInteger("MqttIndex", 0);
+        r->Login = DecodeCredential(*s, "Login");
+        r->Password = DecodeCredential(*s, "Password");
     }
 }
 
@@ -146,14 +150,18 @@ void ZOREN_OBJECT_LIST::Save(TFastIniFile& ini) const {
     for (int i = 0; i < Count(); ++i) {
         const ZOREN_OBJECT& r = *items_[static_cast<std::size_t>(i)];
         ini.CurrentSection = SectionName(i);
-        ini.WriteString("Name", r.Name);
-        ini.WriteString("Ip", r.Ip);
-        ini.WriteString("Path", r.Path);
-        ini.WriteString("Comment", r.Comment);
-        ini.WriteInteger("MqttId", r.MqttId);
-        ini.WriteInteger("MqttIndex", r.MqttIndex);
-        ini.WriteString("Login", r.Login.empty() ? std::string() : Base64Encode(r.Login));
-        ini.WriteString("Password", r.Password.empty() ? std::string() : Base64Encode(r.Password));
+        // The section is looked up once per record, as in Load.
+        TIniSection* s = ini.FindSection(ini.CurrentSection);
+        if (!s) s = ini.AddSection(ini.CurrentSection);
+        ini.Modified = true;
+        s->WriteString("Name", r.Name);
+        s->WriteString("Ip", r.Ip);
+        s->WriteString("Path", r.Path);
+        s->WriteString("Comment", r.Comment);
+        s->WriteInteger("MqttId", r.MqttId);
+        s->WriteInteger("MqttIndex", r.MqttIndex);
+        s->WriteString("Login", r.Login.empty() ? std::string() : Base64Encode(r.Login));
+        s->WriteString("Password", r.Password.empty() ? std::string() : Base64Encode(r.Password));
     }
     // Higher sections of an earlier, longer register stay; Load stops at this gap.
     ini.EraseSection(SectionName(Count()));

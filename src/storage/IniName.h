@@ -18,7 +18,9 @@ constexpr bool NamesEqual(std::string_view a, std::string_view b) {
 
 // Hash and equality for an index keyed by names under that comparison.
 struct NameHash {
-    std::size_t operator()(std::string_view s) const noexcept {
+    // Not noexcept on purpose: libstdc++ then keeps each entry's hash code in its node, and a
+    // lookup among 100,000 sections compares codes instead of reading every key it passes.
+    std::size_t operator()(std::string_view s) const {
         std::size_t h = 14695981039346656037ull;
         for (char c : s) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
         return h;

@@ -3,7 +3,10 @@
 #include "storage/AppSettings.h"
 #include "storage/IniName.h"
 
-TIniSection::TIniSection(std::string_view name) : name_(name.empty() ? ini::kNoName : name) {}
+TIniSection::TIniSection(std::string_view name) : name_(name.empty() ? ini::kNoName : name) {
+    // A register record has eight entries: room for them at once, not four moves on the way.
+    params_.reserve(8);
+}
 
 TIniParam* TIniSection::FindParam(std::string_view key) const {
     for (const auto& p : params_)
