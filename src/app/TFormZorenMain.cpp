@@ -9,8 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-#include <algorithm>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -203,10 +203,21 @@ void TFormZorenMain::FormCreate() {
     if (MaySaveRegister) {
         fs1251::RemoveSaveLeftovers(IniFile->FileName);
         fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
-        for (int i = 0; i < ObjectList.Count(); ++i)
+        for (int i = ObjectList.Count() - 1; i >= 0; --i)
             if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
-                fs1251::RemoveSaveLeftovers(ConfigurationFile(folder));
+                leftoverFolders_.push_back(folder);
+        QTimer::singleShot(0, this, &TFormZorenMain::SweepLeftovers);
     }
+}
+
+void TFormZorenMain::SweepLeftovers() {
+    // On the window's thread, between events: none of this run's own saves can be
+    // half done here, since each writes and renames its file within one handler.
+    for (int n = 0; n < 200 && !leftoverFolders_.empty(); ++n) {
+        fs1251::RemoveSaveLeftovers(ConfigurationFile(leftoverFolders_.back()));
+        leftoverFolders_.pop_back();
+    }
+    if (!leftoverFolders_.empty()) QTimer::singleShot(0, this, &TFormZorenMain::SweepLeftovers);
 }
 
 void TFormZorenMain::FormShow() { RestoreFormState(this); }
@@ -302,7 +313,8 @@ void TFormZorenMain::FillList() {
     if (kept == 0) {
         ListView1->clear();
     } else {
-        while (ListView1->topLevelItemCount() > kept) delete ListView1->takeTopLevelItem(ListView1->topLevelItemCount() - 1);
+        while (ListView1->topLevelItemCount() > kept)
+            delete ListView1->takeTopLevelItem(ListView1->topLevelItemCount() - 1);
         QAbstractItemModel* model = ListView1->model();
         emit model->dataChanged(model->index(0, 0), model->index(kept - 1, 6));
         // As after a refill: nothing current, the list scrolled to its top.
@@ -310,7 +322,8 @@ void TFormZorenMain::FillList() {
     }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(count - kept);
-    for (int i = kept; i < count; ++i) rows.append(new TRegisterRow(i, *ObjectList.Get(i), AlphaImageList1, alignments));
+    for (int i = kept; i < count; ++i)
+        rows.append(new TRegisterRow(i, *ObjectList.Get(i), AlphaImageList1, alignments));
     ListView1->addTopLevelItems(rows);
     ListView1->setCurrentItem(nullptr);
     ListView1->clearSelection();

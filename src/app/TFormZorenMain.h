@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -101,6 +103,10 @@ private:
     bool closed_ = false;
     std::unique_ptr<TRegisterLock> registerLock_;
     bool readOnlyNoticeShown_ = false;
+    // Controller folders still to be swept of interrupted saves' temporary files:
+    // done in slices once the window is up, so a large register does not delay it.
+    std::vector<std::string> leftoverFolders_;
+    void SweepLeftovers();
 };
 
 // The one main window while it exists.

@@ -142,6 +142,9 @@ TEST_F(SavedChanges, StartRemovesOnlyLeftoversOfInterruptedSaves) {
     for (const char* name : removed) TempDir::WriteFile(data + "/" + name, "x");
     for (const char* name : kept) TempDir::WriteFile(data + "/" + name, "x");
     Start();
+    // The controllers' folders are swept once the window is up, between events.
+    for (int i = 0; i < 100 && std::filesystem::exists(data + "/" + removed[2]); ++i)
+        QCoreApplication::processEvents();
     for (const char* name : removed) EXPECT_FALSE(std::filesystem::exists(data + "/" + name)) << name;
     for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(data + "/" + name)) << name;
 }
