@@ -5,8 +5,6 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
-  # Russian texts of Qt's own file dialogs (register export and import)
-  qt6-translations-l10n
   libcurl4-openssl-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
