@@ -206,7 +206,8 @@ void TFormZorenMain::FormCreate() {
         for (int i = ObjectList.Count() - 1; i >= 0; --i)
             if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
                 leftoverFolders_.push_back(folder);
-        QTimer::singleShot(0, this, &TFormZorenMain::SweepLeftovers);
+        // A second after the window is up: before its first paint it would only delay it.
+        QTimer::singleShot(1000, this, &TFormZorenMain::SweepLeftovers);
     }
 }
 

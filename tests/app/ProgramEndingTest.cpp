@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/TRunEnding.h"
@@ -142,9 +144,11 @@ TEST_F(SavedChanges, StartRemovesOnlyLeftoversOfInterruptedSaves) {
     for (const char* name : removed) TempDir::WriteFile(data + "/" + name, "x");
     for (const char* name : kept) TempDir::WriteFile(data + "/" + name, "x");
     Start();
-    // The controllers' folders are swept once the window is up, between events.
-    for (int i = 0; i < 100 && std::filesystem::exists(data + "/" + removed[2]); ++i)
-        QCoreApplication::processEvents();
+    // The controllers' folders are swept a second after the window is up, between events.
+    for (int i = 0; i < 500 && std::filesystem::exists(data + "/" + removed[2]); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     for (const char* name : removed) EXPECT_FALSE(std::filesystem::exists(data + "/" + name)) << name;
     for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(data + "/" + name)) << name;
 }
