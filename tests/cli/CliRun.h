@@ -30,16 +30,10 @@ inline std::vector<std::string> CliEnvironment(const std::string& dataHome) {
     return env;
 }
 
-// The child only duplicates descriptors and execs, so this is safe from a
-// test process with threads (the window tests) too.
-// stdoutPath, when given, receives the standard output instead (out stays empty).
-inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> args,
-                        const char* stdoutPath = nullptr) {
-    TempDir capture;
-    const std::string outPath = stdoutPath ? stdoutPath : capture / "out", errPath = capture / "err";
-    const int out =
-        ::open(outPath.c_str(), O_WRONLY | O_CREAT | (stdoutPath ? 0 : O_TRUNC) | O_CLOEXEC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+// Starts zoren-cli with the test's data home, its standard output and error on
+// the given descriptors. The child only duplicates descriptors and execs, so
+// this is safe from a test process with threads (the window tests) too.
+inline pid_t SpawnCli(const std::string& dataHome, std::vector<std::string> args, int out, int err) {
     std::string program = ZOREN_CLI_PATH;
     std::vector<char*> argv{program.data()};
     for (std::string& a : args) argv.push_back(a.data());
@@ -48,7 +42,6 @@ inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> ar
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out, STDOUT_FILENO);
@@ -56,6 +49,18 @@ inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> ar
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// stdoutPath, when given, receives the standard output instead (out stays empty).
+inline CliResult RunCli(const std::string& dataHome, std::vector<std::string> args,
+                        const char* stdoutPath = nullptr) {
+    TempDir capture;
+    const std::string outPath = stdoutPath ? stdoutPath : capture / "out", errPath = capture / "err";
+    const int out =
+        ::open(outPath.c_str(), O_WRONLY | O_CREAT | (stdoutPath ? 0 : O_TRUNC) | O_CLOEXEC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = SpawnCli(dataHome, std::move(args), out, err);
     ::close(out);
     ::close(err);
     int status = 0;
@@ -75,21 +80,7 @@ public:
         int out[2];
         if (::pipe(out) != 0) return;
         const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        std::string program = ZOREN_CLI_PATH;
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = CliEnvironment(dataHome);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
+        pid_ = SpawnCli(dataHome, std::move(args), out[1], err);
         ::close(out[1]);
         ::close(err);
         out_ = ::fdopen(out[0], "r");
