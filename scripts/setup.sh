@@ -16,6 +16,12 @@ packages=(
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
   # configuration history: the line diff (header-only O(NP) diff)
   libdtl-dev
+  # the configuration check's schema, validated by a real validator in the tests
+  python3-jsonschema
+  # watching the broker: the MQTT client, a real broker for the tests, plots
+  libmosquitto-dev mosquitto qt6-charts-dev
+  # the commissioning report read back as text and pictures in the tests
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
