@@ -21,6 +21,8 @@ struct TFinding {
     std::size_t Column = 1;    // 1-based, in characters as the editor counts them
     std::string Path;          // "buildings/0/devices/2/topics/LFT/1/MOD"; empty for the document
     std::string Suggestion;    // "host" for a slip of "hots"; empty when none
+    std::size_t EndLine = 1;   // where Offset + Length falls, counted as Line and Column
+    std::size_t EndColumn = 1;
 };
 
 struct TFindingCounts {
@@ -31,6 +33,17 @@ struct TFindingCounts {
 
 // One document's bytes as stored (1251 or UTF-8).
 std::vector<TFinding> CheckConfigurationDocument(std::string_view bytes);
+
+// What a place of the document means to the reading, for a hover: the
+// catalogue line of an "r" number, the meaning of a topic code or of an MQTT
+// object's prefix.
+struct TDocumentNote {
+    std::size_t Offset = 0;  // byte range in the document
+    std::size_t Length = 0;
+    std::string Text;        // Russian (1251)
+};
+// The check as above, and the hover notes of the document (by offset) into notes.
+std::vector<TFinding> CheckConfigurationDocument(std::string_view bytes, std::vector<TDocumentNote>* notes);
 
 // A controller's document for the rules across the register.
 struct TRegisterDocument {
@@ -47,3 +60,7 @@ TFindingCounts CountFindings(const std::vector<TFinding>& findings);
 bool HasErrors(const std::vector<TFinding>& findings);
 // "строка L, столбец C: message" of the first `max` errors, one a line (1251).
 std::string FirstErrorsText(const std::vector<TFinding>& findings, int max = 3);
+
+// The question before writing a document with errors (1251): "В документе есть
+// ошибки:", the first errors with their line and column, "Всё равно записать?".
+std::string WriteWithErrorsQuestion(const std::vector<TFinding>& findings);

@@ -8,12 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "check/ConfigChecker.h"
 #include "editor/TTextFileCodec.h"
 
 struct TTextPosition {
     std::size_t line = 1;    // 1-based
     std::size_t column = 1;  // 1-based, in characters of the UTF-8 text
     bool operator==(const TTextPosition&) const = default;
+};
+
+// A finding of the configuration check placed in the editor text.
+struct TEditorFinding {
+    TFinding finding;        // line and column as the editor counts them
+    std::size_t begin = 0;   // its range in the editor text (UTF-8 bytes)
+    std::size_t end = 0;
 };
 
 struct TConfigCheck {
@@ -23,6 +33,12 @@ struct TConfigCheck {
     std::size_t textOffset = 0;  // that offset in the editor text
     TTextPosition position;      // and its line and column
     std::string summary;         // when ok: broker and block count (1251)
+    std::vector<TEditorFinding> findings;  // the configuration check's, in text order
+    std::vector<TDocumentNote> notes;      // hover texts, offsets in the editor text
+    TFindingCounts counts;
+
+    // "Ошибок нет, предупреждений: 2" (1251): the counts of the findings.
+    std::string CountsText() const;
 
     // The status line's text (1251): the summary, or the fault with its place.
     std::string StatusText() const;

@@ -81,13 +81,13 @@ TEST(ConfigCheck, SummaryOfAGoodDocumentLeavesTheApplicationsRecordsAlone) {
             "buildings": [ { "id": "b-17", "devices": [ {"type": "SYS"}, {"type": "RUML", "addr": 5}, {"type": "X"} ] } ]})",
         FormatOf(TTextFileCodec::Encoding::Utf8));
     ASSERT_TRUE(check.ok) << check.message;
-    EXPECT_EQ(check.StatusText(), Utf8ToCp1251("Ошибок нет. Сервер MQTT: 10.1.2.3:8883, блоков: 2"));
+    EXPECT_EQ(check.StatusText(), Utf8ToCp1251("Ошибок нет, предупреждений: 1. Сервер MQTT: 10.1.2.3:8883, блоков: 2"));
     EXPECT_EQ(MainData.host, "");
     EXPECT_EQ(MainData.port, 1883);
     EXPECT_EQ(BuildingData.id, "");
 
     EXPECT_EQ(CheckConfigurationText("{}", FormatOf(TTextFileCodec::Encoding::Ansi)).StatusText(),
-              Utf8ToCp1251("Ошибок нет. Сервер MQTT: не задан, блоков: 0"));
+              Utf8ToCp1251("Ошибок нет, предупреждений: 2. Сервер MQTT: не задан, блоков: 0"));
 }
 
 TEST(ConfigCheck, ReportedOffset) {
@@ -112,3 +112,27 @@ TEST(ConfigCheck, ReportedOffset) {
 }
 
 }  // namespace
+
+TEST(ConfigCheck, FindingsAndHoverNotesStandAtTheirTextInEveryEncoding) {
+    // Cyrillic before the findings: one byte in 1251, two in the editor's UTF-8.
+    const std::string text =
+        "{\"mqtt\": {\"host\": \"дом\", \"qos\": 300},\n"
+        "\"buildings\": [{\"id\": \"Школа №5\", \"devices\": [{\"type\": \"RUML\", \"topics\": "
+        "{\"LFT/1\": {\"MOD\": {\"r\": 2}}}}]}]}";
+    for (const auto encoding : {TTextFileCodec::Encoding::Utf8, TTextFileCodec::Encoding::Ansi}) {
+        const TConfigCheck check = CheckConfigurationText(text, FormatOf(encoding));
+        ASSERT_TRUE(check.ok);
+        ASSERT_EQ(check.findings.size(), 2u);
+        const TEditorFinding& qos = check.findings[0];
+        EXPECT_EQ(text.substr(qos.begin, qos.end - qos.begin), "300");
+        EXPECT_EQ(qos.finding.Column, 33u);
+        const TEditorFinding& r = check.findings[1];
+        EXPECT_EQ(r.finding.Rule, "topic-r-code");
+        EXPECT_EQ(text.substr(r.begin, r.end - r.begin), "2");
+        bool noted = false;
+        for (const TDocumentNote& n : check.notes)
+            if (text.substr(n.Offset, n.Length) == "\"LFT/1\"") noted = n.Text == Utf8ToCp1251("Объект MQTT: Лифт 1");
+        EXPECT_TRUE(noted);
+        EXPECT_EQ(check.CountsText(), Utf8ToCp1251("Ошибок: 1, предупреждений: 1"));
+    }
+}
