@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "check/CheckRules.h"
+#include "check/ConfigChecker.h"
 #include "cli/CliSupport.h"
 #include "cli/Interrupt.h"
 #include "exchange/ConfigExchange.h"
@@ -92,6 +94,19 @@ int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
     return !interrupted && progress.Succeeded() == progress.Total() ? cli::kSuccess : cli::kFailure;
 }
 
+// Every finding of the document on standard error; false (nothing to be sent)
+// when it has errors and the write is not forced.
+bool CheckBeforeWrite(const std::string& file, const std::string& document, bool force) {
+    const std::vector<TFinding> findings = CheckConfigurationDocument(document);
+    for (const TFinding& f : findings)
+        cli::Err(file + ":" + std::to_string(f.Line) + ":" + std::to_string(f.Column) + ": " +
+                 std::string(SeverityName(f.Severity)) + ": " + f.Message + " [" + f.Rule + "]");
+    if (!HasErrors(findings) || force) return true;
+    cli::Err(std::string("В документе есть ошибки, запись отменена (--force: записать всё равно):\n"_w) +
+             FirstErrorsText(findings));
+    return false;
+}
+
 bool PositiveNumber(const std::string& text) {
     if (text.empty() || text.size() > 6) return false;
     for (char c : text)
@@ -139,10 +154,12 @@ int ReadCommand(const cli::Args& args) {
 
 int WriteCommand(const cli::Args& args) {
     std::string name, file;
-    bool haveName = false, haveFile = false;
+    bool haveName = false, haveFile = false, force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--file") {
+        if (a == "--force") {
+            force = true;
+        } else if (a == "--file") {
             if (i + 1 >= args.size()) return cli::UsageError("write", "--file ждёт имя файла"_w);
             file = Utf8ToCp1251(args[++i]);
             haveFile = true;
@@ -169,6 +186,7 @@ int WriteCommand(const cli::Args& args) {
     }
     std::string document;
     if (!cli::ReadInputFile(file, document)) return cli::kFailure;
+    if (!CheckBeforeWrite(file, document, force)) return cli::kFailure;
     THttpClient client;
     SetControllerCredentials(client, *controller);
     const THttpResult reply = client.Put(ConfigurationUrl(controller->Ip), document);

@@ -2,6 +2,7 @@
 // errors, the register through export and import, and the register's lock.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,7 +89,9 @@ TEST_F(Cli, WrongUsageExitsWithTwoAndTouchesNothing) {
         {"write"},
         {"write", "Дом 1", "--file"},
         {"check"},
-        {"check", "a.json", "b.json"},
+        {"check", "--all", "a.json"},
+        {"check", "--bogus", "a.json"},
+        {"write", "Дом 1", "--forse"},
         {"export", "-o"},
         {"export", "--bogus"},
         {"import"},
@@ -164,10 +167,28 @@ TEST_F(Cli, ReadAndWriteTalkToTheControllerAsTheContextMenuDoes) {
     // Any other reply is printed as it came, and is no success.
     const std::string broken = simDir / "broken.json";
     TempDir::WriteFile(broken, "{\"mqtt\": tru}");
-    r = Exec({"write", "Дом 1", "--file", broken});
+    r = Exec({"write", "Дом 1", "--file", broken, "--force"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "configuration error: bad value at pos 9\n");
     EXPECT_EQ(TempDir::ReadFile(docPath), changed);
+
+    // A document with errors is refused before anything goes out, unless forced;
+    // the controller here would take it (it is valid JSON).
+    const std::string cut = simDir / "cut.json";
+    const std::string cutDocument = "{\"mqtt\": {\"host\": \"b\",\n  \"port\": 70000}}";
+    TempDir::WriteFile(cut, cutDocument);
+    r = Exec({"write", "Дом 1", "--file", cut});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(cut + ":2:11: error: порт 70000 вне диапазона 1..65535: превратится в 4464 [port-range]\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("В документе есть ошибки, запись отменена (--force: записать всё равно):\n"
+                         "строка 2, столбец 11: порт 70000"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::ReadFile(docPath), changed);
+    r = Exec({"write", "Дом 1", "--file", cut, "--force"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TempDir::ReadFile(docPath), cutDocument);
 
     r = Exec({"write", "Склад"});
     EXPECT_EQ(r.status, 1);
@@ -335,42 +356,103 @@ TEST_F(Cli, CtrlCEndsReadAllAtOnceKeepingWhatWasRead) {
         << "nothing half-written";
 }
 
-TEST_F(Cli, CheckSummarisesOrPointsAtTheFault) {
-    TempDir dir;
+TEST_F(Cli, CheckPrintsFindingsAsCompilersDoAndExitsByTheirSeverity) {
+    const std::string dir = DataHome();
     struct Case {
         const char* name;
         std::string bytes;
         int status;
-        std::string out, err;  // err after "<file>"
+        std::string out;  // lines after "<file>", then the summary lines
     } cases[] = {
         {"good.json",
-         "{\"mqtt\": {\"host\": \"broker\", \"port\": 8883},\n \"buildings\": [{\"id\": \"B1\", "
+         "{\"mqtt\": {\"host\": \"broker\", \"port\": 8883},\n \"buildings\": [{\"id\": \"дом-0\", "
          "\"connection\": {\"type\": \"ravikgw\"},\n  \"devices\": [{\"type\": \"SYS\"}, {\"type\": "
-         "\"VELT\"}, "
-         "{\"type\": \"VELT\"}, {\"type\": \"sys\"}]}]}",
-         0, "Брокер MQTT: broker:8883\nЗданий: 1, первое: B1 (ravikgw)\nБлоков: 3 (SYS 1, VELT 2, RUML 0)\n",
-         ""},
-        {"empty-object.json", "{}", 0,
-         "Брокер MQTT: (не задан):1883\nЗданий: 0\nБлоков: 0 (SYS 0, VELT 0, RUML 0)\n", ""},
+         "\"VELT\", \"addr\": 1}, {\"type\": \"VELT\", \"addr\": 2}]}]}",
+         0,
+         "Брокер MQTT: broker:8883\nЗданий: 1, первое: дом-0 (ravikgw)\nБлоков: 3 (SYS 1, VELT 2, RUML 0)\n"
+         "Проверено: 1; ошибок: 0, предупреждений: 0, замечаний: 0\n"},
+        // Warnings alone: exit 0, and the summary in UTF-8 from a 1251 file.
+        {"warned.json", W("{\"mqtt\": {\"host\": \"b\"}, \"buildings\": [{\"id\": \"дом-1\", \"devices\": [{\"type\": \"sys\"}]}]}"),
+         0,
+         ":1:66: warning: в \"devices\" нет ни одного блока SYS, VELT или RUML [no-blocks]\n"
+         "@:1:76: warning: тип блока \"sys\" неизвестен: блок пропускается — возможно, \"SYS\"? [block-type]\n"
+         "Брокер MQTT: b:1883\nЗданий: 1, первое: дом-1 ()\nБлоков: 0 (SYS 0, VELT 0, RUML 0)\n"
+         "Проверено: 1; ошибок: 0, предупреждений: 2, замечаний: 0\n"},
         // The column counts characters: the Cyrillic letters before the fault are two bytes each.
-        {"utf8.json", "{\"a\": \"ёж\", \"b\": tru}", 1, "", ":1:18: bad value at pos 19"},
-        {"crlf.json", "{\r\n\"a\": 1\r\n\"b\": 2}", 1, "", ":3:1: expected \",\" or \"}\" at pos 11"},
-        {"eof.json", "{\"a\": [1, 2", 1, "", ":1:12: unexpected end of file at pos 11"},
-        {"params.json",
-         "{\"buildings\": [{\"devices\": [{\"type\": \"VELT\", \"params\": {\"inputs\": {}}}]}]}", 1, "",
-         ": can't get string value from this element"},
+        {"utf8.json", "{\"a\": \"ёж\", \"b\": tru}", 1,
+         ":1:18: error: bad value at pos 19 [json-syntax]\nПроверено: 1; ошибок: 1, предупреждений: 0, замечаний: 0\n"},
+        {"bom.json", "\xEF\xBB\xBF{\"mqtt\": {\"host\": \"b\"}, \"buildings\": [{\"devices\": [{\"type\": \"SYS\"}]}]}", 1,
+         ":1:1: error: файл начинается с метки порядка байтов UTF-8 [byte-order-mark]\n"
+         "Проверено: 1; ошибок: 1, предупреждений: 0, замечаний: 0\n"},
     };
     for (const Case& c : cases) {
-        const std::string path = dir / c.name;
+        const std::string path = dir + "/" + c.name;
         TempDir::WriteFile(path, c.bytes);
         const CliResult r = Exec({"check", path});
         EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, c.err.empty() ? "" : path + c.err + "\n") << c.name;
+        std::string expected = c.out;
+        if (expected[0] == ':') expected = path + expected;
+        for (std::size_t at; (at = expected.find('@')) != std::string::npos;) expected.replace(at, 1, path);
+        EXPECT_EQ(r.out, expected) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
     }
-    const CliResult missing = Exec({"check", dir / "none.json"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Нет файла: " + dir / "none.json" + "\n");
+    // --strict makes the warnings count.
+    EXPECT_EQ(Exec({"check", "--strict", dir + "/warned.json"}).status, 1);
+    EXPECT_EQ(Exec({"check", "--strict", dir + "/good.json"}).status, 0);
+
+    // Every file is checked though an earlier one is missing or no file at all; a FIFO never blocks.
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder");
+    const CliResult many =
+        Exec({"check", dir + "/none.json", dir + "/fifo", dir + "/folder", dir + "/good.json", dir + "/utf8.json"});
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "Нет файла: " + dir + "/none.json\n" + dir +
+                            "/fifo: Не обычный файл (канал, устройство или сокет): не проверяется\n" + dir +
+                            "/folder: Это папка, а не файл\n");
+    EXPECT_EQ(many.out, dir + "/utf8.json:1:18: error: bad value at pos 19 [json-syntax]\n"
+                              "Проверено: 2; ошибок: 1, предупреждений: 0, замечаний: 0\n");
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(dir + "/good.json", std::filesystem::perms::none);
+        const CliResult denied = Exec({"check", dir + "/good.json"});
+        EXPECT_EQ(denied.status, 1);
+        EXPECT_EQ(denied.err, dir + "/good.json: Нет доступа (Permission denied)\n");
+        std::filesystem::permissions(dir + "/good.json", std::filesystem::perms::owner_all);
+    }
+
+    // --json: the same findings, machine-readable.
+    const CliResult json = Exec({"check", "--json", dir + "/warned.json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("{\"severity\": \"warning\", \"rule\": \"block-type\", \"line\": 1, \"column\": 76, "
+                            "\"endLine\": 1, \"endColumn\": 81, \"offset\": 75, \"length\": 5, "
+                            "\"path\": \"buildings/0/devices/0/type\", \"message\": \"тип блока \\\"sys\\\" неизвестен: "
+                            "блок пропускается — возможно, \\\"SYS\\\"?\", \"suggestion\": \"SYS\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("], \"errors\": 0, \"warnings\": 2, \"notes\": 0}\n"), std::string::npos) << json.out;
+}
+
+TEST_F(Cli, CheckAllChecksEveryControllerWithTheRulesAcrossTheRegister) {
+    WriteIni(Section(0, "Дом 1", "10.0.0.1", "", 5, 1) + Section(1, "Дом 2", "10.0.0.2", "", 5, 1) +
+             Section(2, "Склад", "10.0.0.3", "", 6, 1));
+    const std::string before = Ini();
+    auto put = [&](const char* name, const std::string& bytes) {
+        std::filesystem::create_directories(NativeFolderOf(name));
+        TempDir::WriteFile(NativeFolderOf(name) + "/mqtt.json", bytes);
+    };
+    const std::string doc =
+        "{\"mqtt\": {\"host\": \"b\", \"willTopic\": \"z/1\"}, \"buildings\": [{\"devices\": [{\"type\": \"SYS\"}]}]}";
+    put("Дом 1", doc);
+    put("Дом 2", doc);
+    const CliResult r = Exec({"check", "--all"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string one = NativeFolderOf("Дом 1") + "/mqtt.json", two = NativeFolderOf("Дом 2") + "/mqtt.json";
+    EXPECT_EQ(r.out, one + ":1:1: warning: те же MqttId и MqttIndex и у контроллера Дом 2 [same-mqtt-id]\n" + one +
+                         ":1:37: warning: та же тема завещания и у контроллера Дом 2 [same-will-topic]\n" + two +
+                         ":1:1: warning: те же MqttId и MqttIndex и у контроллера Дом 1 [same-mqtt-id]\n" + two +
+                         ":1:37: warning: та же тема завещания и у контроллера Дом 1 [same-will-topic]\n"
+                         "Склад: Нет файла: " + NativeFolderOf("Склад") + "/mqtt.json\n"
+                         "Проверено: 2; ошибок: 0, предупреждений: 4, замечаний: 0\n");
+    EXPECT_EQ(Ini(), before);
 }
 
 // Everything of a section but its Path, which belongs to the data folder.
@@ -600,7 +682,7 @@ TEST_F(Cli, HistoryListsTheReadsAndWritesNewestFirst) {
 
     ASSERT_EQ(Exec({"read", "Дом 1"}).status, 0);
     TempDir::WriteFile(file, "{\"mqtt\": tru}");
-    ASSERT_EQ(Exec({"write", "Дом 1"}).status, 1);
+    ASSERT_EQ(Exec({"write", "Дом 1", "--force"}).status, 1);
     TempDir::WriteFile(file, "{}");
     ASSERT_EQ(Exec({"write", "Дом 1"}).status, 0);
 
