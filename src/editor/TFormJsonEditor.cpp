@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,6 +254,8 @@ void TFormJsonEditor::BuildJsonPage() {
 
     BuildFindBar(TabSheetJson);
     l->addWidget(PanelFind);
+    BuildProblemsList(TabSheetJson);
+    l->addWidget(ListProblems);
 
     StatusBarJson = new QStatusBar(TabSheetJson);
     StatusBarJson->setObjectName(QStringLiteral("StatusBarJson"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
+class QTreeWidget;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -194,6 +196,21 @@ public:
     // Texts for a byte offset of a document that is this large or larger are checked off this thread.
     static constexpr std::size_t kBackgroundCheckBytes = 64 * 1024;
 
+    // The configuration check's findings in the text: underlines and margin
+    // marks, the problems list under the text (Enter or a double click moves
+    // the caret to a finding), F8 / Shift+F8, and hover texts.
+    QTreeWidget* ListProblems = nullptr;
+    // Moves the caret to the next (previous) finding after (before) the caret,
+    // wrapping around; false when there is none.
+    bool GoToFinding(bool backwards = false);
+    // Moves the caret to the start of the finding shown in this row of the list.
+    void OpenProblem(int row);
+    // The tooltip at a text position: the messages of the findings there and
+    // what the place means to the reading; empty when there is nothing to say.
+    QString HoverText(long position) const;
+    // Places the caret at a 1-based line and column (characters), shown.
+    void GoToLineColumn(int line, int column);
+
     // The editor text as UTF-8 bytes, and its replacement (no undo history).
     std::string EditorText() const;
     // The same without a copy, valid until the text changes.
@@ -226,6 +243,8 @@ private:
     void TextModified();
     void UpdateCaretAndBraces();
     void ShowCheck(const TConfigCheck& check);
+    void BuildProblemsList(QWidget* page);
+    void ShowFindings(const TConfigCheck& check);
     void CheckDone(TConfigCheck check, unsigned long generation);
     void IndentNewLine();
     void FillServerAndHttpPages();
@@ -249,6 +268,7 @@ private:
     std::thread checkThread_;
     long bracket_ = -1;
     long partner_ = -1;
+    std::vector<TEditorFinding> shownFindings_;
 };
 
 // The editor window while it exists.

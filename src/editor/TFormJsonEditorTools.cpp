@@ -407,8 +407,10 @@ void TFormJsonEditor::ShowCheck(const TConfigCheck& check) {
     lastCheck_ = check;
     const QString status = ToQString(check.StatusText());
     if (LabelCheck->text() != status) LabelCheck->setText(status);
-    const QString colour = check.ok ? QString() : QStringLiteral("color: rgb(200, 0, 0);");
+    const QString colour =
+        check.ok && check.counts.Errors == 0 ? QString() : QStringLiteral("color: rgb(200, 0, 0);");
     if (LabelCheck->styleSheet() != colour) LabelCheck->setStyleSheet(colour);
+    ShowFindings(check);
     const int line = check.ok || !check.hasPosition
                          ? -1
                          : int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,

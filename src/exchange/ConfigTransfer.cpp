@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "check/ConfigChecker.h"
 #include "dialogs/MessageDialogs.h"
 #include "exchange/ConfigExchange.h"
 #include "exchange/ConfigFetch.h"
@@ -73,6 +74,10 @@ void PutConfiguration(QWidget* owner, const ZOREN_OBJECT& controller) {
         ShowErrorMessage(owner, FileErrorText(file, error), "Ошибка"_w);
         return;
     }
+    // A document without errors goes out as before, without a question.
+    if (const std::vector<TFinding> findings = CheckConfigurationDocument(document);
+        HasErrors(findings) && !AskConfirmation(owner, WriteWithErrorsQuestion(findings), "Внимание"_w))
+        return;
 
     const THttpResult reply = Exchange(controller, [&](THttpClient& client) {
         return client.Put(ConfigurationUrl(controller.Ip), document);

@@ -233,7 +233,7 @@ TEST_F(EditorTools, TypedFaultIsShownWithItsPlaceAndMendingClearsIt) {
     const std::string bytes =
         Utf8ToCp1251("{\r\n  \"name\": \"Котельная\",\r\n  \"mqtt\": {\"host\": \"h1\"}\r\n}\r\n");
     auto editor = Open(bytes);
-    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: h1:1883, блоков: 0"_w);
+    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет, предупреждений: 2. Сервер MQTT: h1:1883, блоков: 0"_w);
     EXPECT_EQ(editor->ErrorLine(), -1);
     editor->RunLiveCheck();
     EXPECT_FALSE(editor->TextChanged);  // checking is no change
@@ -247,12 +247,12 @@ TEST_F(EditorTools, TypedFaultIsShownWithItsPlaceAndMendingClearsIt) {
     editor->WaitForLiveCheck();
     EXPECT_EQ(Shown(editor->LabelCheck), "Ошибка в строке 2, столбец 22: expected \",\" or \"}\""_w);
     EXPECT_EQ(editor->ErrorLine(), 1);
-    EXPECT_EQ(editor->SynEdit1->markersAtLine(1), 0b11);
+    EXPECT_EQ(editor->SynEdit1->markersAtLine(1) & 0b11, 0b11);
 
     // A line typed above the fault moves its mark with it, until the next check.
     SetCaret(*editor, 1);
     QTest::keyClick(editor->SynEdit1, Qt::Key_Return);
-    EXPECT_EQ(editor->SynEdit1->markersAtLine(2), 0b11);
+    EXPECT_EQ(editor->SynEdit1->markersAtLine(2) & 0b11, 0b11);
     editor->WaitForLiveCheck();
     EXPECT_EQ(editor->ErrorLine(), 2);
     EXPECT_EQ(Shown(editor->LabelCheck), "Ошибка в строке 3, столбец 22: expected \",\" or \"}\""_w);
@@ -261,9 +261,9 @@ TEST_F(EditorTools, TypedFaultIsShownWithItsPlaceAndMendingClearsIt) {
     const std::size_t at = editor->EditorText().find('@');
     editor->SynEdit1->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(at), 1L);
     editor->WaitForLiveCheck();
-    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: h1:1883, блоков: 0"_w);
+    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет, предупреждений: 2. Сервер MQTT: h1:1883, блоков: 0"_w);
     EXPECT_EQ(editor->ErrorLine(), -1);
-    EXPECT_EQ(editor->SynEdit1->markersAtLine(2), 0);
+    EXPECT_EQ(editor->SynEdit1->markersAtLine(2) & 0b11, 0);
     EXPECT_EQ(TempDir::ReadFile(file), bytes);
 }
 
@@ -274,7 +274,7 @@ TEST_F(EditorTools, LargeDocumentIsCheckedOffThisThreadWithoutTouchingTheWindows
     auto editor = Open(big);
     EXPECT_EQ(MainData.host, "big");
     editor->WaitForLiveCheck();
-    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: big:1883, блоков: 0"_w);
+    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет, предупреждений: 2. Сервер MQTT: big:1883, блоков: 0"_w);
     EXPECT_FALSE(editor->TextChanged);
 
     // Type a fault and a new host: the check reads them into records of its own.
@@ -283,7 +283,7 @@ TEST_F(EditorTools, LargeDocumentIsCheckedOffThisThreadWithoutTouchingTheWindows
     editor->SynEdit1->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(host), "x");
     editor->RunLiveCheck();
     editor->WaitForLiveCheck();
-    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: xbig:1883, блоков: 0"_w);
+    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет, предупреждений: 2. Сервер MQTT: xbig:1883, блоков: 0"_w);
     EXPECT_EQ(MainData.host, "big");
 
     const std::size_t end = editor->EditorText().rfind("1]}");
@@ -305,7 +305,7 @@ TEST_F(EditorTools, LargeDocumentIsCheckedOffThisThreadWithoutTouchingTheWindows
     editor->FilePath = other;
     editor->LoadDocument();
     editor->WaitForLiveCheck();
-    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет. Сервер MQTT: small:1883, блоков: 0"_w);
+    EXPECT_EQ(Shown(editor->LabelCheck), "Ошибок нет, предупреждений: 1. Сервер MQTT: small:1883, блоков: 0"_w);
     EXPECT_EQ(editor->ErrorLine(), -1);
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "dialogs/MessageDialogs.h"
+#include "dialogs/TFOkDialog.h"
 #include "dialogs/TMessageForm.h"
 #include "dialogs/WindowText.h"
 #include "exchange/ConfigTransfer.h"
@@ -37,6 +38,12 @@ public:
     Messages() {
         for (int i = 0; i < 2; ++i)
             answerer_.Then([this](QWidget* modal) {
+                if (auto* ask = qobject_cast<TFOkDialog*>(modal)) {  // a question is answered "Да"
+                    shown_.push_back({FromQString(ask->windowTitle()), FromQString(ask->sPanel1->text()),
+                                      FromQString(ask->sBitBtnOk->text())});
+                    ask->sBitBtnOk->click();
+                    return;
+                }
                 auto* form = qobject_cast<TMessageForm*>(modal);
                 if (!form) {
                     modal->close();
@@ -242,6 +249,43 @@ TEST_F(ConfigTransfer, WriteWithoutFileNamesItAndSendsNothing) {
     EXPECT_TRUE(fs1251::DirectoryExists(controller_.Path)) << "the command creates the folder first";
 }
 
+// A document with errors: the question names them; "Нет" sends nothing, "Да" writes as before.
+TEST_F(ConfigTransfer, WriteOfADocumentWithErrorsAsksFirst) {
+    LoopbackServer s;
+    s.On("PUT", "/configuration", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("configuration is correct\r\n", "text/plain");
+    });
+    s.Start();
+    controller_.Ip = s.HostPort();
+    const std::string document = "{\"mqtt\": {\"host\": \"b\",\n  \"port\": 70000, \"qos\": 3}}";
+    PutFile(document);
+    for (const bool yes : {false, true}) {
+        std::vector<Shown> shown;
+        ModalAnswerer answerer;
+        for (int i = 0; i < 2; ++i)
+            answerer.Then([&](QWidget* modal) {
+                if (auto* ask = qobject_cast<TFOkDialog*>(modal)) {
+                    shown.push_back({FromQString(ask->windowTitle()), FromQString(ask->sPanel1->text()), "?"});
+                    (yes ? ask->sBitBtnOk : ask->sBitBtnCancel)->click();
+                } else if (auto* form = qobject_cast<TMessageForm*>(modal)) {
+                    shown.push_back({FromQString(form->windowTitle()), FromQString(form->Panel1->text()), "!"});
+                    form->sBitBtn->click();
+                } else {
+                    modal->close();
+                }
+            });
+        PutConfiguration(&owner_, controller_);
+        ASSERT_EQ(shown.size(), yes ? 2u : 1u);
+        EXPECT_EQ(shown[0].caption, "Внимание"_w);
+        EXPECT_EQ(shown[0].text, Utf8ToCp1251("В документе есть ошибки:\n"
+                                              "строка 2, столбец 11: порт 70000 вне диапазона 1..65535: превратится в 4464\n"
+                                              "строка 2, столбец 25: qos 3 вне диапазона 0..2\n"
+                                              "Всё равно записать?"));
+        EXPECT_EQ(s.Requests().size(), yes ? 1u : 0u);
+        if (yes) EXPECT_EQ(shown[1].text, "Успешно записано в ЗОРЕН ..."_w);
+    }
+}
+
 // A record without Path read into and wrote from the file system's root.
 TEST_F(ConfigTransfer, AControllerWithoutAFolderIsRefusedBeforeAnyRequest) {
     LoopbackServer s;
@@ -397,8 +441,14 @@ TEST_F(ConfigTransfer, RoadThroughTheSimulator) {
     PutFile(edited);
     ExpectInfo(Put(), "Успешно записано в ЗОРЕН ..."_w, "good write");
 
+    // A broken document is asked about first; sent on "Да", the controller's reply is shown.
     PutFile("{\"mqtt\": tru}");
-    ExpectInfo(Put(), "configuration error: bad value at pos 9\r\n", "broken write");
+    auto broken = Put();
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0].text, Utf8ToCp1251("В документе есть ошибки:\nстрока 1, столбец 10: bad value at pos 9\n"
+                                           "Всё равно записать?"));
+    broken.erase(broken.begin());
+    ExpectInfo(broken, "configuration error: bad value at pos 9\r\n", "broken write");
 
     ExpectInfo(Read(), "Успешно прочитано"_w, "read back");
     EXPECT_EQ(FileBytes(), edited);
