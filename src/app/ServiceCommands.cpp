@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "app/RegisterCommands.h"
+#include "app/TFormCheckRegister.h"
 #include "app/TFormZorenMain.h"
 #include "dialogs/WindowText.h"
 #include "fleet/FleetCommands.h"
@@ -49,4 +50,11 @@ void TFormZorenMain::BuildServiceCommands() {
     mService->addSeparator();
     mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
     mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
+
+    // The check of every controller's configuration.
+    mService->addSeparator();
+    mService
+        ->addAction(ToQString("Проверить все конфигурации ..."_w), this,
+                    [this] { ShowRegisterCheck(this, ObjectList); })
+        ->setObjectName(QStringLiteral("mCheckAll"));
 }

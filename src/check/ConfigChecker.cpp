@@ -267,6 +267,14 @@ std::string AlarmProblem(SV key, SV value, bool& inKey) {
     return {};
 }
 
+// Whether TextToInt finds a number at the start of the text (blanks and one sign may precede it).
+bool LeadsWithNumber(SV text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
 std::string Quote(SV s) { return "\"" + std::string(s) + "\""; }
 
 // ---------------------------------------------------------------------------
@@ -705,8 +713,7 @@ private:
             // What the text gives to TextToInt, when a reader would mean another number.
             auto textNumber = [&](SV what) {
                 if (m.v->ValueType == TJSONValueType::jtBoolean || m.v->ValueType == TJSONValueType::jtNull ||
-                    (m.v->ValueType == TJSONValueType::jtString &&
-                     (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '-' || text[0] == '+')))) {
+                    (m.v->ValueType == TJSONValueType::jtString && !LeadsWithNumber(text))) {
                     if (m.v->ValueType == TJSONValueType::jtBoolean && m.v->Number == 0.0) return;
                     Add("member-kind",
                         Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " + Written(m) +

@@ -1,6 +1,7 @@
 // The main window's command that opens the editor on the controller's mqtt.json.
 #include "editor/EditConfiguration.h"
 
+#include <QTimer>
 #include <string>
 
 #include "dialogs/MessageDialogs.h"
@@ -9,7 +10,9 @@
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
 
-void EditConfiguration(QWidget* owner, ZOREN_OBJECT& controller) {
+void EditConfiguration(QWidget* owner, ZOREN_OBJECT& controller) { EditConfigurationAt(owner, controller, 0, 0); }
+
+void EditConfigurationAt(QWidget* owner, ZOREN_OBJECT& controller, int line, int column) {
     fs1251::CreateDir(controller.Path);
     const std::string file = controller.Path + "/mqtt.json";
     if (!fs1251::FileExists(file)) {
@@ -19,6 +22,8 @@ void EditConfiguration(QWidget* owner, ZOREN_OBJECT& controller) {
     TFormJsonEditor editor(owner, &controller);
     FormJsonEditor = &editor;
     editor.FilePath = file;
+    // The text is loaded when the window is first shown; the caret goes there after that.
+    if (line > 0) QTimer::singleShot(0, &editor, [&editor, line, column] { editor.GoToLineColumn(line, column); });
     editor.exec();
     FormJsonEditor = nullptr;
 }

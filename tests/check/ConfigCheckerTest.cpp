@@ -5,10 +5,13 @@
 #include "check/ConfigChecker.h"
 #include "config/LIFT_ALARM.h"
 #include "platform/Cp1251.h"
+#include "support/TempDir.h"
 #include "../tools/zoren-sim/SampleDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -255,6 +258,57 @@ TEST(ConfigChecker, FirstErrorsTextNamesLineAndColumn) {
     EXPECT_EQ(FirstErrorsText(f, 1), std::string("строка 2, столбец 8: qos 5 вне диапазона 0..2"_w));
     EXPECT_EQ(CountFindings(f).Errors, 2);
     EXPECT_TRUE(HasErrors(f));
+}
+
+// The verdict of Debian's JSON Schema validator on each document: "valid" or "invalid".
+std::vector<std::string> SchemaVerdicts(const std::vector<std::string>& documents, const TempDir& dir) {
+    std::string command = "/usr/bin/python3 -c '"
+                          "import json, sys, jsonschema\n"
+                          "v = jsonschema.Draft202012Validator(json.load(open(sys.argv[1], encoding=\"utf-8\")))\n"
+                          "for f in sys.argv[2:]:\n"
+                          "    print(\"valid\" if v.is_valid(json.load(open(f, encoding=\"utf-8\"))) else \"invalid\")\n"
+                          "' " ZOREN_SCHEMA_FILE;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const std::string file = dir / ("d" + std::to_string(i) + ".json");
+        TempDir::WriteFile(file, documents[i]);
+        command += " " + file;
+    }
+    std::vector<std::string> verdicts;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, p)) verdicts.emplace_back(line, std::strcspn(line, "\n"));
+        ::pclose(p);
+    }
+    return verdicts;
+}
+
+TEST(ConfigChecker, SchemaRefusesExactlyTheDocumentsWithFindingsItCanExpress) {
+    std::vector<std::string> documents{FileText(ZOREN_TEST_DATA "/mqtt.json"), std::string(kSampleDocument),
+                                       // The loop settings as texts, read through their leading number.
+                                       BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": \"2\", \"type2\": \"7\"}}"),
+                                       BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": \" 4\", \"debug\": \"1\"}}")};
+    for (const Case& c : kCases) documents.emplace_back(c.json);
+    // What a schema reads differently: no JSON (syntax, mark, trailing text) or the last of two members.
+    std::vector<std::string> compared;
+    std::vector<bool> expressed;
+    for (const std::string& d : documents) {
+        bool skip = false, expressible = false;
+        for (const TFinding& f : CheckConfigurationDocument(d)) {
+            skip |= f.Rule == "json-syntax" || f.Rule == "byte-order-mark" || f.Rule == "trailing-content" ||
+                    f.Rule == "duplicate-member";
+            expressible |= FindCheckRule(f.Rule)->SchemaExpressible;
+        }
+        if (skip) continue;
+        compared.push_back(d);
+        expressed.push_back(expressible);
+    }
+    ASSERT_GT(compared.size(), 25u);
+    TempDir dir;
+    const std::vector<std::string> verdicts = SchemaVerdicts(compared, dir);
+    ASSERT_EQ(verdicts.size(), compared.size()) << "python3-jsonschema missing?";
+    for (std::size_t i = 0; i < compared.size(); ++i)
+        EXPECT_EQ(verdicts[i], expressed[i] ? "invalid" : "valid") << compared[i] << "\n"
+                                                                   << Brief(CheckConfigurationDocument(compared[i]));
 }
 
 }  // namespace
