@@ -35,7 +35,7 @@ QColor SeverityColour(const TRegisterCheckRow& row) {
 TFormCheckRegister::TFormCheckRegister(QWidget* owner, ZOREN_OBJECT_LIST& list) : QDialog(owner), list_(list) {
     setObjectName(QStringLiteral("FormCheckRegister"));
     setWindowTitle(ToQString("Проверка всех конфигураций"_w));
-    resize(860, 420);
+    resize(980, 440);
     auto* layout = new QVBoxLayout(this);
     LabelSummary = new QLabel(this);
     LabelSummary->setObjectName(QStringLiteral("LabelSummary"));
@@ -50,7 +50,7 @@ TFormCheckRegister::TFormCheckRegister(QWidget* owner, ZOREN_OBJECT_LIST& list) 
     ListView1->setAllColumnsShowFocus(true);
     ListView1->header()->setStretchLastSection(true);
     ListView1->setColumnWidth(0, 170);
-    for (int c = 1; c <= 3; ++c) ListView1->setColumnWidth(c, c == 2 ? 120 : 70);
+    for (int c = 1; c <= 3; ++c) ListView1->setColumnWidth(c, c == 1 ? 70 : c == 2 ? 125 : 95);
     layout->addWidget(ListView1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -85,6 +85,7 @@ void TFormCheckRegister::Refresh() {
                                           QString::number(row.Counts.Warnings), QString::number(row.Counts.Notes),
                                           what});
         for (int c = 1; c <= 3; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(4, what);  // a long message is cut in the column
         if (const QColor colour = SeverityColour(row); colour.isValid()) item->setForeground(4, colour);
         items.append(item);
         if (!row.Problem.empty()) ++unread;

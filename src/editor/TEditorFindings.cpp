@@ -68,9 +68,9 @@ void TFormJsonEditor::BuildProblemsList(QWidget* page) {
     ListProblems->setUniformRowHeights(true);
     ListProblems->setAllColumnsShowFocus(true);
     ListProblems->header()->setStretchLastSection(true);
-    ListProblems->setColumnWidth(0, 120);
+    ListProblems->setColumnWidth(0, 135);
     ListProblems->setColumnWidth(1, 80);
-    ListProblems->setMaximumHeight(110);
+    ListProblems->setMaximumHeight(130);
     ListProblems->hide();
     connect(ListProblems, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { OpenProblem(ListProblems->indexOfTopLevelItem(item)); });
