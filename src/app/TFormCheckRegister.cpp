@@ -32,7 +32,8 @@ QColor SeverityColour(const TRegisterCheckRow& row) {
 
 }  // namespace
 
-TFormCheckRegister::TFormCheckRegister(QWidget* owner, ZOREN_OBJECT_LIST& list) : QDialog(owner), list_(list) {
+TFormCheckRegister::TFormCheckRegister(QWidget* owner, ZOREN_OBJECT_LIST& list)
+    : QDialog(owner), list_(list) {
     setObjectName(QStringLiteral("FormCheckRegister"));
     setWindowTitle(ToQString("Проверка всех конфигураций"_w));
     resize(980, 440);
@@ -43,8 +44,9 @@ TFormCheckRegister::TFormCheckRegister(QWidget* owner, ZOREN_OBJECT_LIST& list) 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setColumnCount(5);
-    ListView1->setHeaderLabels({ToQString("Контроллер"_w), ToQString("Ошибок"_w), ToQString("Предупреждений"_w),
-                                ToQString("Замечаний"_w), ToQString("Первое замечание"_w)});
+    ListView1->setHeaderLabels({ToQString("Контроллер"_w), ToQString("Ошибок"_w),
+                                ToQString("Предупреждений"_w), ToQString("Замечаний"_w),
+                                ToQString("Первое замечание"_w)});
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setAllColumnsShowFocus(true);
@@ -66,7 +68,8 @@ TFormCheckRegister::TFormCheckRegister(QWidget* owner, ZOREN_OBJECT_LIST& list) 
 }
 
 void TFormCheckRegister::Refresh() {
-    const int current = ListView1->currentItem() ? ListView1->indexOfTopLevelItem(ListView1->currentItem()) : 0;
+    const int current =
+        ListView1->currentItem() ? ListView1->indexOfTopLevelItem(ListView1->currentItem()) : 0;
     rows_ = CheckRegister(list_);
     ListView1->clear();
     int withErrors = 0, withWarnings = 0, unread = 0;
@@ -77,20 +80,23 @@ void TFormCheckRegister::Refresh() {
         if (!row.Problem.empty())
             what = ToQString(row.Problem);
         else if (first)
-            what = ToQString(std::string("строка "_w) + std::to_string(first->Line) + std::string(", столбец "_w) +
-                             std::to_string(first->Column) + ": " + first->Message);
+            what = ToQString(std::string("строка "_w) + std::to_string(first->Line) +
+                             std::string(", столбец "_w) + std::to_string(first->Column) + ": " +
+                             first->Message);
         else
             what = ToQString("Ошибок нет"_w);
         auto* item = new QTreeWidgetItem({ToQString(row.Name), QString::number(row.Counts.Errors),
-                                          QString::number(row.Counts.Warnings), QString::number(row.Counts.Notes),
-                                          what});
+                                          QString::number(row.Counts.Warnings),
+                                          QString::number(row.Counts.Notes), what});
         for (int c = 1; c <= 3; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(4, what);  // a long message is cut in the column
         if (const QColor colour = SeverityColour(row); colour.isValid()) item->setForeground(4, colour);
         items.append(item);
         if (!row.Problem.empty()) ++unread;
-        if (row.Counts.Errors) ++withErrors;
-        else if (row.Counts.Warnings) ++withWarnings;
+        if (row.Counts.Errors)
+            ++withErrors;
+        else if (row.Counts.Warnings)
+            ++withWarnings;
     }
     ListView1->addTopLevelItems(items);
     if (!items.isEmpty()) ListView1->setCurrentItem(items.value(std::min(current, int(items.size()) - 1)));

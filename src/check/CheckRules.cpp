@@ -68,9 +68,12 @@ const TCheckRule* FindCheckRule(std::string_view id) {
 
 std::string_view SeverityName(TFindingSeverity severity) {
     switch (severity) {
-        case TFindingSeverity::Error: return "error";
-        case TFindingSeverity::Warning: return "warning";
-        case TFindingSeverity::Note: return "note";
+        case TFindingSeverity::Error:
+            return "error";
+        case TFindingSeverity::Warning:
+            return "warning";
+        case TFindingSeverity::Note:
+            return "note";
     }
     return "error";
 }

@@ -82,8 +82,10 @@ private:
         ++pos_;
         while (pos_ < b_.size()) {
             const char c = b_[pos_++];
-            if (c == '\\') ++pos_;
-            else if (c == '"') return;
+            if (c == '\\')
+                ++pos_;
+            else if (c == '"')
+                return;
         }
     }
     void Container(char open) {
@@ -120,12 +122,18 @@ private:
 
 SV KindWord(TJSONValueType t) {
     switch (t) {
-        case TJSONValueType::jtString: return "строкой"_w;
-        case TJSONValueType::jtNumber: return "числом"_w;
-        case TJSONValueType::jtObject: return "объектом"_w;
-        case TJSONValueType::jtArray: return "массивом"_w;
-        case TJSONValueType::jtBoolean: return "логическим значением"_w;
-        case TJSONValueType::jtNull: return "значением null"_w;
+        case TJSONValueType::jtString:
+            return "строкой"_w;
+        case TJSONValueType::jtNumber:
+            return "числом"_w;
+        case TJSONValueType::jtObject:
+            return "объектом"_w;
+        case TJSONValueType::jtArray:
+            return "массивом"_w;
+        case TJSONValueType::jtBoolean:
+            return "логическим значением"_w;
+        case TJSONValueType::jtNull:
+            return "значением null"_w;
     }
     return {};
 }
@@ -194,10 +202,13 @@ const std::vector<SV> kTopicCodes = {"ACT", "ADD", "ADR", "ALM", "ALR", "ASG", "
                                      "KEY", "LCT", "LFT", "LVL", "MDL", "MNF", "MOD", "MQT", "OPO", "PVD",
                                      "QLT", "SCM", "SRL", "STT", "TMP", "TMZ", "VIP", "WTR"};
 
-bool Contains(const std::vector<SV>& list, SV name) { return std::find(list.begin(), list.end(), name) != list.end(); }
+bool Contains(const std::vector<SV>& list, SV name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
 
 bool IsTopicCodeShape(SV code) {
-    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return code.size() == 3 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 // The catalogue of a block kind (0 SYS, 1 VELT, 2 RUML).
@@ -230,9 +241,12 @@ SV LineCode(const TParamLine& line, SV* rest = nullptr) {
 
 SV KindDisplay(int kind) {
     switch (kind) {
-        case 0: return "ЗОРЕН-RF"_w;
-        case 1: return "ВЕЛТ-С"_w;
-        default: return "РУМЛ"_w;
+        case 0:
+            return "ЗОРЕН-RF"_w;
+        case 1:
+            return "ВЕЛТ-С"_w;
+        default:
+            return "РУМЛ"_w;
     }
 }
 
@@ -260,10 +274,12 @@ std::string AlarmProblem(SV key, SV value, bool& inKey) {
         field = value.substr(0, comma);
         value.remove_prefix(comma + 1);
     }
-    if (fields[0][0] != '0' && fields[0][0] != '1') return std::string("первое поле должно начинаться с 0 или 1"_w);
+    if (fields[0][0] != '0' && fields[0][0] != '1')
+        return std::string("первое поле должно начинаться с 0 или 1"_w);
     for (int i = 1; i < 4; ++i)
         if (fields[i][0] < '0' || fields[i][0] > '9')
-            return std::string("поле "_w) + std::to_string(i + 1) + std::string(" должно начинаться с цифры"_w);
+            return std::string("поле "_w) + std::to_string(i + 1) +
+                   std::string(" должно начинаться с цифры"_w);
     return {};
 }
 
@@ -304,7 +320,9 @@ public:
     void Run(const TJSONValue& root) {
         const TRef r{&root, 0};
         if (root.ValueType != TJSONValueType::jtObject) {
-            Add("root-kind", std::string("документ должен быть объектом, а задан "_w) + std::string(KindWord(root.ValueType)),
+            Add("root-kind",
+                std::string("документ должен быть объектом, а задан "_w) +
+                    std::string(KindWord(root.ValueType)),
                 r, "");
             return;
         }
@@ -332,7 +350,8 @@ public:
 private:
     // --- places and texts
     void Add(SV rule, std::string message, TRef at, std::string path, std::string suggestion = {}) {
-        Add(rule, std::move(message), spans[at.i].begin, spans[at.i].end, std::move(path), std::move(suggestion));
+        Add(rule, std::move(message), spans[at.i].begin, spans[at.i].end, std::move(path),
+            std::move(suggestion));
     }
     void AddAtName(SV rule, std::string message, TRef at, std::string path, std::string suggestion = {}) {
         const TSpan& s = spans[at.i];
@@ -457,20 +476,24 @@ private:
     static long long Cut(long long v, int bits) {
         const auto low32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
         switch (bits) {
-            case 16: return static_cast<std::uint16_t>(low32);
-            case 8: return static_cast<std::uint8_t>(low32);
-            case -8: return static_cast<std::int8_t>(low32);
+            case 16:
+                return static_cast<std::uint16_t>(low32);
+            case 8:
+                return static_cast<std::uint8_t>(low32);
+            case -8:
+                return static_cast<std::int8_t>(low32);
         }
         return low32;
     }
-    // The value the reading ends with; inRange, when given, tells whether the written number lies in the field's range.
+    // The value the reading ends with; inRange, when given, tells whether the written number lies in the
+    // field's range.
     long long Integer(TRef m, const TIntField& field, const std::string& path, bool* inRange = nullptr) {
         const long long def = Cut(field.def, field.bits);
         if (inRange) *inRange = false;
         if (m.v->ValueType != TJSONValueType::jtNumber) {
             Add("member-kind",
-                std::string(field.title) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " +
-                    Written(m) + std::string(": будет использовано "_w) + std::to_string(def),
+                std::string(field.title) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) +
+                    " " + Written(m) + std::string(": будет использовано "_w) + std::to_string(def),
                 m, path);
             return def;
         }
@@ -479,15 +502,16 @@ private:
             rounded = m.v->AsInteger();
         } catch (const std::exception&) {
             Add(field.rangeRule,
-                std::string(field.title) + " " + Written(m) + std::string(" слишком велико: будет использовано "_w) +
-                    std::to_string(def),
+                std::string(field.title) + " " + Written(m) +
+                    std::string(" слишком велико: будет использовано "_w) + std::to_string(def),
                 m, path);
             return def;
         }
         const long long cut = Cut(rounded, field.bits);
         if (rounded < field.lo || rounded > field.hi) {
-            std::string message = std::string(field.title) + " " + Written(m) + std::string(" вне диапазона "_w) +
-                                  std::to_string(field.lo) + ".." + std::to_string(field.hi);
+            std::string message = std::string(field.title) + " " + Written(m) +
+                                  std::string(" вне диапазона "_w) + std::to_string(field.lo) + ".." +
+                                  std::to_string(field.hi);
             if (cut != rounded || double(rounded) != m.v->Number)
                 message += std::string(": превратится в "_w) + std::to_string(cut);
             Add(field.rangeRule, std::move(message), m, path);
@@ -496,8 +520,8 @@ private:
         if (inRange) *inRange = true;
         if (double(rounded) != m.v->Number) {
             Add("not-integer",
-                std::string(field.title) + " " + Written(m) + std::string(" не целое: будет использовано "_w) +
-                    std::to_string(cut),
+                std::string(field.title) + " " + Written(m) +
+                    std::string(" не целое: будет использовано "_w) + std::to_string(cut),
                 m, path);
         }
         return cut;
@@ -524,8 +548,9 @@ private:
     bool RequireObject(TRef m, SV what, const std::string& path) {
         if (m.v->ValueType == TJSONValueType::jtObject) return true;
         Add("member-kind",
-            Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + ": " + std::string(what), m,
-            path);
+            Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + ": " +
+                std::string(what),
+            m, path);
         return false;
     }
 
@@ -553,7 +578,8 @@ private:
         else if (mqtt.v->DefValue("host", "").empty())
             Add("empty-host", std::string("адрес брокера пуст"_w), host, "mqtt/host");
 
-        if (const TRef will = Find(mqtt, "willTopic"); will && will.v->ValueType == TJSONValueType::jtString) {
+        if (const TRef will = Find(mqtt, "willTopic");
+            will && will.v->ValueType == TJSONValueType::jtString) {
             facts.willTopic = std::string(SV(will.v->Text));
             facts.willBegin = spans[will.i].begin;
             facts.willEnd = spans[will.i].end;
@@ -591,8 +617,8 @@ private:
         }
         const TRef building = First(buildings);
         if (!building) {
-            Add("no-building", std::string("в \"buildings\" нет здания: блоки не будут прочитаны"_w), buildings,
-                "buildings");
+            Add("no-building", std::string("в \"buildings\" нет здания: блоки не будут прочитаны"_w),
+                buildings, "buildings");
             return;
         }
         if (buildings.v->Count() > 1) {
@@ -634,7 +660,8 @@ private:
             const bool object = devices.v->ValueType == TJSONValueType::jtObject;
             Add("member-kind",
                 std::string("\"devices\" задан "_w) + std::string(KindWord(devices.v->ValueType)) +
-                    (object ? std::string(": блоками станут его члены"_w) : std::string(": блоков не будет"_w)),
+                    (object ? std::string(": блоками станут его члены"_w)
+                            : std::string(": блоков не будет"_w)),
                 devices, dpath);
         }
         int read = 0, sys = 0;
@@ -664,28 +691,32 @@ private:
             }
             if (!walkEnded) ++read;
             if (kind == 0 && ++sys == 2)
-                Add("sys-duplicate", std::string("второй блок SYS: контроллер у здания один"_w), type, bpath + "/type");
+                Add("sys-duplicate", std::string("второй блок SYS: контроллер у здания один"_w), type,
+                    bpath + "/type");
             Unknown(block, kBlockMembers, bpath);
             if (const TRef addr = Find(block, "addr")) {
                 const long long a = Integer(addr, {"адрес"_w, 8, 0, 255, 0, "addr-range"}, bpath + "/addr");
                 const auto [at, fresh] = addresses.emplace(a, bpath);
                 if (!fresh)
                     Add("duplicate-addr",
-                        std::string("адрес "_w) + std::to_string(a) + std::string(" уже у блока "_w) + at->second,
+                        std::string("адрес "_w) + std::to_string(a) + std::string(" уже у блока "_w) +
+                            at->second,
                         addr, bpath + "/addr");
             } else {
                 const auto [at, fresh] = addresses.emplace(0, bpath);
                 if (!fresh)
                     Add("duplicate-addr",
-                        std::string("блок без \"addr\" получит адрес 0, а он уже у блока "_w) + at->second, type,
-                        bpath + "/type");
+                        std::string("блок без \"addr\" получит адрес 0, а он уже у блока "_w) + at->second,
+                        type, bpath + "/type");
             }
             if (kind != 0)
-                if (const TRef params = Find(block, "params")) walkEnded |= Params(params, kind, bpath + "/params");
+                if (const TRef params = Find(block, "params"))
+                    walkEnded |= Params(params, kind, bpath + "/params");
             if (const TRef topics = Find(block, "topics")) Topics(topics, kind, bpath + "/topics");
         });
         if (read == 0)
-            Add("no-blocks", std::string("в \"devices\" нет ни одного блока SYS, VELT или RUML"_w), devices, dpath);
+            Add("no-blocks", std::string("в \"devices\" нет ни одного блока SYS, VELT или RUML"_w), devices,
+                dpath);
     }
 
     // The settings of a loop controller or a lift block; true when one of them ends the walk.
@@ -703,7 +734,8 @@ private:
                 if (!ends)
                     Add("params-nested",
                         Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) +
-                            std::string(": чтение блоков прервётся, этот и следующие блоки не будут прочитаны"_w),
+                            std::string(
+                                ": чтение блоков прервётся, этот и следующие блоки не будут прочитаны"_w),
                         m, mpath);
                 ends = true;
                 return;
@@ -716,8 +748,8 @@ private:
                     (m.v->ValueType == TJSONValueType::jtString && !LeadsWithNumber(text))) {
                     if (m.v->ValueType == TJSONValueType::jtBoolean && m.v->Number == 0.0) return;
                     Add("member-kind",
-                        Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " + Written(m) +
-                            std::string(": читается число, будет использовано "_w) +
+                        Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " +
+                            Written(m) + std::string(": читается число, будет использовано "_w) +
                             std::to_string(TextToInt(text)) + std::string(what),
                         m, mpath);
                 }
@@ -753,7 +785,8 @@ private:
                     ++alarms;
                     return;
                 }
-                std::string message = std::string("тревога "_w) + Name(m) + std::string(" не принимается: "_w) + problem;
+                std::string message =
+                    std::string("тревога "_w) + Name(m) + std::string(" не принимается: "_w) + problem;
                 if (inKey)
                     AddAtName("alarm-entry", std::move(message), m, mpath);
                 else
@@ -787,13 +820,15 @@ private:
             if (!digits)
                 AddAtName("object-number",
                           std::string("номер объекта MQTT "_w) + Name(object) +
-                              std::string(" не число: объект будет показан как "_w) + Quote(Show(obj.DisplayName())),
+                              std::string(" не число: объект будет показан как "_w) +
+                              Quote(Show(obj.DisplayName())),
                           object, path);
         }
         if (!Contains(kObjectPrefixes, prefix)) {
             const SV near = Closest(prefix, kObjectPrefixes);
-            std::string message = std::string("вид объекта MQTT "_w) + Quote(Show(prefix)) +
-                                  std::string(" не из известных (MQT, LFT, DSC, ICM, ALR, FAL, SCM, WTR, GAS)"_w);
+            std::string message =
+                std::string("вид объекта MQTT "_w) + Quote(Show(prefix)) +
+                std::string(" не из известных (MQT, LFT, DSC, ICM, ALR, FAL, SCM, WTR, GAS)"_w);
             if (!near.empty()) message += std::string(" — возможно, "_w) + Quote(near) + "?";
             AddAtName("object-prefix", std::move(message), object, path, std::string(near));
         }
@@ -808,13 +843,14 @@ private:
             std::string upper(code);
             for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
             const bool known = Contains(kTopicCodes, upper);
-            std::string message =
-                std::string("код темы "_w) + Name(topic) + std::string(" не из трёх заглавных латинских букв"_w);
+            std::string message = std::string("код темы "_w) + Name(topic) +
+                                  std::string(" не из трёх заглавных латинских букв"_w);
             if (known) message += std::string(" — возможно, "_w) + Quote(upper) + "?";
             AddAtName("topic-code", std::move(message), topic, path, known ? upper : std::string());
         } else if (!Contains(kTopicCodes, code)) {
             const SV near = Closest(code, kTopicCodes);
-            std::string message = std::string("код темы "_w) + Name(topic) + std::string(" не из списка известных"_w);
+            std::string message =
+                std::string("код темы "_w) + Name(topic) + std::string(" не из списка известных"_w);
             if (!near.empty()) message += std::string(" — возможно, "_w) + Quote(near) + "?";
             AddAtName("topic-code-unknown", std::move(message), topic, path, std::string(near));
         }
@@ -849,9 +885,10 @@ private:
         const TParamLine* line = CatalogueLine(kind, int(r));
         if (!line) {
             Add("topic-r-catalogue",
-                r == -1 ? std::string("\"r\" -1: тема не связана ни с одним параметром блока"_w)
-                        : std::string("\"r\" "_w) + std::to_string(r) +
-                              std::string(" нет в перечне параметров блока "_w) + std::string(KindDisplay(kind)),
+                r == -1
+                    ? std::string("\"r\" -1: тема не связана ни с одним параметром блока"_w)
+                    : std::string("\"r\" "_w) + std::to_string(r) +
+                          std::string(" нет в перечне параметров блока "_w) + std::string(KindDisplay(kind)),
                 rRef, path + "/r");
             return;
         }
@@ -862,7 +899,8 @@ private:
         std::string suggestion;
         for (const TParamLine& other : Catalogue(kind)) {
             SV otherRest;
-            if (LineCode(other, &otherRest) == code && otherRest == rest) suggestion = std::to_string(other.Tag);
+            if (LineCode(other, &otherRest) == code && otherRest == rest)
+                suggestion = std::to_string(other.Tag);
         }
         std::string message = std::string("\"r\" "_w) + std::to_string(r) + std::string(" — параметр \""_w) +
                               line->Text + std::string("\", а тема "_w) + Quote(code);
@@ -872,8 +910,10 @@ private:
 
     static std::string TopicCodeMeaning(SV code, int kind) {
         static const std::map<SV, SV> captions = {
-            {"CNN", "Текущий способ подключения к серверу"_w}, {"PVD", "Провайдер подключения"_w},
-            {"LVL", "Уровень сигнала (для GSM GPRS) в %"_w},   {"BTR", "Уровень заряда АКБ в %"_w},
+            {"CNN", "Текущий способ подключения к серверу"_w},
+            {"PVD", "Провайдер подключения"_w},
+            {"LVL", "Уровень сигнала (для GSM GPRS) в %"_w},
+            {"BTR", "Уровень заряда АКБ в %"_w},
             {"ALR", "Сигнализация"_w},
         };
         std::string text = std::string("Код темы "_w) + std::string(code);
@@ -917,7 +957,8 @@ void PlaceAll(std::vector<TFinding>& findings, SV bytes, bool utf8) {
         } else if (c != '\r' && (!utf8 || (c & 0xC0) != 0x80)) {
             ++column;
         }
-        for (; m < marks.size() && marks[m].offset <= i + 1; ++m) *marks[m].line = line, *marks[m].column = column;
+        for (; m < marks.size() && marks[m].offset <= i + 1; ++m)
+            *marks[m].line = line, *marks[m].column = column;
     }
     for (; m < marks.size(); ++m) *marks[m].line = line, *marks[m].column = column;
 }
@@ -937,7 +978,8 @@ std::vector<TFinding> Check(SV bytes, std::vector<TDocumentNote>* notes, TDocume
     TChecker checker(bytes, utf8, findings, notes);
     std::size_t start = 0;
     if (bytes.substr(0, 3) == kBom) {
-        checker.Add("byte-order-mark", std::string("файл начинается с метки порядка байтов UTF-8"_w), 0, 3, "");
+        checker.Add("byte-order-mark", std::string("файл начинается с метки порядка байтов UTF-8"_w), 0, 3,
+                    "");
         start = 3;
     }
     TJSONValue root;
@@ -970,7 +1012,9 @@ std::vector<TFinding> Check(SV bytes, std::vector<TDocumentNote>* notes, TDocume
 
 }  // namespace
 
-std::vector<TFinding> CheckConfigurationDocument(std::string_view bytes) { return Check(bytes, nullptr, nullptr); }
+std::vector<TFinding> CheckConfigurationDocument(std::string_view bytes) {
+    return Check(bytes, nullptr, nullptr);
+}
 
 std::vector<TFinding> CheckConfigurationDocument(std::string_view bytes, std::vector<TDocumentNote>* notes) {
     return Check(bytes, notes, nullptr);
@@ -1010,12 +1054,18 @@ std::vector<std::vector<TFinding>> CheckRegisterDocuments(const std::vector<TReg
         f = one[0];
     };
     across(
-        "same-will-topic", [&](std::size_t i) { return documents[i].HasDocument ? facts[i].willTopic : std::string(); },
-        [&](std::size_t d, TFinding& f) { placeAt(d, f, facts[d].willBegin, facts[d].willEnd, "mqtt/willTopic"); },
+        "same-will-topic",
+        [&](std::size_t i) { return documents[i].HasDocument ? facts[i].willTopic : std::string(); },
+        [&](std::size_t d, TFinding& f) {
+            placeAt(d, f, facts[d].willBegin, facts[d].willEnd, "mqtt/willTopic");
+        },
         "та же тема завещания"_w);
     across(
-        "same-building-id", [&](std::size_t i) { return documents[i].HasDocument ? facts[i].buildingId : std::string(); },
-        [&](std::size_t d, TFinding& f) { placeAt(d, f, facts[d].idBegin, facts[d].idEnd, "buildings/0/id"); },
+        "same-building-id",
+        [&](std::size_t i) { return documents[i].HasDocument ? facts[i].buildingId : std::string(); },
+        [&](std::size_t d, TFinding& f) {
+            placeAt(d, f, facts[d].idBegin, facts[d].idEnd, "buildings/0/id");
+        },
         "тот же \"id\" здания"_w);
     across(
         "same-mqtt-id",
@@ -1033,9 +1083,12 @@ std::vector<std::vector<TFinding>> CheckRegisterDocuments(const std::vector<TReg
 TFindingCounts CountFindings(const std::vector<TFinding>& findings) {
     TFindingCounts counts;
     for (const TFinding& f : findings) {
-        if (f.Severity == TFindingSeverity::Error) ++counts.Errors;
-        else if (f.Severity == TFindingSeverity::Warning) ++counts.Warnings;
-        else ++counts.Notes;
+        if (f.Severity == TFindingSeverity::Error)
+            ++counts.Errors;
+        else if (f.Severity == TFindingSeverity::Warning)
+            ++counts.Warnings;
+        else
+            ++counts.Notes;
     }
     return counts;
 }

@@ -1,10 +1,11 @@
 // The register-wide check: documents gathered in register order, then checked together.
 #include "check/RegisterCheck.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
@@ -16,15 +17,30 @@ namespace {
 std::string ErrnoProblem(const std::string& file, int err) {
     std::string what;
     switch (err) {
-        case ENOENT: return std::string("Нет файла: "_w) + file;
+        case ENOENT:
+            return std::string("Нет файла: "_w) + file;
         case EACCES:
-        case EPERM: what = "Нет доступа"_w; break;
-        case EISDIR: what = "Это папка, а не файл"_w; break;
-        case ELOOP: what = "Слишком много символических ссылок"_w; break;
-        case ENAMETOOLONG: what = "Слишком длинное имя"_w; break;
-        case ENOTDIR: what = "Часть пути не является папкой"_w; break;
-        case EIO: what = "Ошибка ввода-вывода"_w; break;
-        default: what = "Не удалось прочитать файл"_w; break;
+        case EPERM:
+            what = "Нет доступа"_w;
+            break;
+        case EISDIR:
+            what = "Это папка, а не файл"_w;
+            break;
+        case ELOOP:
+            what = "Слишком много символических ссылок"_w;
+            break;
+        case ENAMETOOLONG:
+            what = "Слишком длинное имя"_w;
+            break;
+        case ENOTDIR:
+            what = "Часть пути не является папкой"_w;
+            break;
+        case EIO:
+            what = "Ошибка ввода-вывода"_w;
+            break;
+        default:
+            what = "Не удалось прочитать файл"_w;
+            break;
     }
     return file + ": " + what + " (" + Utf8ToCp1251(fs1251::ErrorText(err)) + ")";
 }
@@ -43,7 +59,8 @@ bool ReadFileToCheck(const std::string& file, std::string& bytes, std::string& p
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        problem = file + ": " + std::string("Не обычный файл (канал, устройство или сокет): не проверяется"_w);
+        problem =
+            file + ": " + std::string("Не обычный файл (канал, устройство или сокет): не проверяется"_w);
         return false;
     }
     // O_NONBLOCK: a file swapped for a FIFO after the stat still does not block.

@@ -10,8 +10,8 @@
 class ZOREN_OBJECT_LIST;
 
 struct TRegisterCheckRow {
-    std::string Name;   // the controller's name (1251)
-    std::string File;   // its mqtt.json (1251 path); empty when it has no folder
+    std::string Name;     // the controller's name (1251)
+    std::string File;     // its mqtt.json (1251 path); empty when it has no folder
     std::string Problem;  // why the file was not checked ("Нет файла: ...", ...); empty when it was
     std::vector<TFinding> Findings;
     TFindingCounts Counts;

@@ -35,7 +35,8 @@ void PrintSummary(const std::string& bytes) {
         root.LoadFromStream(stream, {});
         ReadConfiguration(root, main, building, blocks);
     } catch (const std::exception&) {
-        if (root.ValueType != TJSONValueType::jtObject) return;  // the walk may end early; what it read stands
+        if (root.ValueType != TJSONValueType::jtObject)
+            return;  // the walk may end early; what it read stands
     }
     int kinds[3] = {0, 0, 0};
     for (int i = 0; i < blocks.Count(); ++i) ++kinds[blocks.Get(i)->kind];
@@ -47,11 +48,12 @@ void PrintSummary(const std::string& bytes) {
             std::to_string(main.port));
     std::string line = Cp1251ToUtf8("Зданий: "_w) + std::to_string(buildingCount);
     if (buildingCount > 0)
-        line += Cp1251ToUtf8(", первое: "_w) + (building.id.empty() ? "-" : DocumentText(building.id)) + " (" +
-                DocumentText(building.connectionType) + ")";
+        line += Cp1251ToUtf8(", первое: "_w) + (building.id.empty() ? "-" : DocumentText(building.id)) +
+                " (" + DocumentText(building.connectionType) + ")";
     OutUtf8(line);
-    OutUtf8(Cp1251ToUtf8("Блоков: "_w) + std::to_string(blocks.Count()) + " (SYS " + std::to_string(kinds[0]) +
-            ", VELT " + std::to_string(kinds[1]) + ", RUML " + std::to_string(kinds[2]) + ")");
+    OutUtf8(Cp1251ToUtf8("Блоков: "_w) + std::to_string(blocks.Count()) + " (SYS " +
+            std::to_string(kinds[0]) + ", VELT " + std::to_string(kinds[1]) + ", RUML " +
+            std::to_string(kinds[2]) + ")");
 }
 
 struct TChecked {
@@ -101,7 +103,8 @@ std::string Json(const std::vector<TChecked>& checked, const TFindingCounts& tot
         }
         out += c.findings.empty() ? "]}" : "\n  ]}";
     }
-    out += "\n], \"errors\": " + std::to_string(total.Errors) + ", \"warnings\": " + std::to_string(total.Warnings) +
+    out += "\n], \"errors\": " + std::to_string(total.Errors) +
+           ", \"warnings\": " + std::to_string(total.Warnings) +
            ", \"notes\": " + std::to_string(total.Notes) + "}";
     return out;
 }

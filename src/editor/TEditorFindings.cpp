@@ -21,7 +21,9 @@ constexpr int kMarker[3] = {4, 2, 3};
 constexpr QRgb kColour[3] = {qRgb(220, 0, 0), qRgb(235, 140, 0), qRgb(140, 140, 140)};
 constexpr int kDwellMs = 500;
 
-int SeverityIndex(TFindingSeverity s) { return s == TFindingSeverity::Error ? 0 : s == TFindingSeverity::Warning ? 1 : 2; }
+int SeverityIndex(TFindingSeverity s) {
+    return s == TFindingSeverity::Error ? 0 : s == TFindingSeverity::Warning ? 1 : 2;
+}
 
 QString SeverityText(TFindingSeverity s) {
     return ToQString(s == TFindingSeverity::Error     ? "Ошибка"_w
@@ -47,7 +49,8 @@ void TFormJsonEditor::BuildProblemsList(QWidget* page) {
         SynEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIndicator[s],
                                 long(QsciScintillaBase::INDIC_SQUIGGLEPIXMAP));
         SynEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kIndicator[s], Bgr(kColour[s]));
-        SynEdit1->markerDefine(s == 2 ? QsciScintilla::SmallRectangle : QsciScintilla::RightTriangle, kMarker[s]);
+        SynEdit1->markerDefine(s == 2 ? QsciScintilla::SmallRectangle : QsciScintilla::RightTriangle,
+                               kMarker[s]);
         SynEdit1->setMarkerBackgroundColor(QColor(kColour[s]), kMarker[s]);
         SynEdit1->setMarkerForegroundColor(QColor(kColour[s]), kMarker[s]);
     }
@@ -56,7 +59,8 @@ void TFormJsonEditor::BuildProblemsList(QWidget* page) {
     connect(SynEdit1, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
         if (position < 0) return;
         const QString text = HoverText(position);
-        if (!text.isEmpty()) QToolTip::showText(SynEdit1->viewport()->mapToGlobal(QPoint(x, y)), text, SynEdit1->viewport());
+        if (!text.isEmpty())
+            QToolTip::showText(SynEdit1->viewport()->mapToGlobal(QPoint(x, y)), text, SynEdit1->viewport());
     });
     connect(SynEdit1, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 
@@ -76,7 +80,8 @@ void TFormJsonEditor::BuildProblemsList(QWidget* page) {
             [this](QTreeWidgetItem* item) { OpenProblem(ListProblems->indexOfTopLevelItem(item)); });
     connect(ListProblems, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { OpenProblem(ListProblems->indexOfTopLevelItem(item)); });
-    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, [this] { GoToFinding(false); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this,
+            [this] { GoToFinding(false); });
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this), &QShortcut::activated, this,
             [this] { GoToFinding(true); });
 }
@@ -149,13 +154,15 @@ bool TFormJsonEditor::GoToFinding(bool backwards) {
 void TFormJsonEditor::GoToLineColumn(int line, int column) {
     const long lines = SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     line = std::clamp(line, 1, int(lines));
-    long position =
-        SynEdit1->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line - 1));
-    const long lineEnd =
-        SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line - 1));
+    long position = SynEdit1->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                            static_cast<unsigned long>(line - 1));
+    const long lineEnd = SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                                 static_cast<unsigned long>(line - 1));
     for (int c = 1; c < column && position < lineEnd; ++c)
-        position = SynEdit1->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(std::min(position, lineEnd)));
+        position = SynEdit1->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER,
+                                           static_cast<unsigned long>(position));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                            static_cast<unsigned long>(std::min(position, lineEnd)));
     SynEdit1->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
 }
 

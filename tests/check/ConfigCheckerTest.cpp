@@ -1,13 +1,6 @@
 // The configuration check: one document per rule with the exact findings
 // (severity, rule, line:column), realistic documents without false alarms,
 // places in UTF-8 and 1251 text, and the rules across the register.
-#include "check/CheckRules.h"
-#include "check/ConfigChecker.h"
-#include "config/LIFT_ALARM.h"
-#include "platform/Cp1251.h"
-#include "support/TempDir.h"
-#include "../tools/zoren-sim/SampleDocument.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +9,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "../tools/zoren-sim/SampleDocument.h"
+#include "check/CheckRules.h"
+#include "check/ConfigChecker.h"
+#include "config/LIFT_ALARM.h"
+#include "platform/Cp1251.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ char SeverityLetter(TFindingSeverity s) {
 std::string Brief(const std::vector<TFinding>& findings) {
     std::string out;
     for (const TFinding& f : findings)
-        out += std::string(1, SeverityLetter(f.Severity)) + " " + f.Rule + " " + std::to_string(f.Line) + ":" +
-               std::to_string(f.Column) + "\n";
+        out += std::string(1, SeverityLetter(f.Severity)) + " " + f.Rule + " " + std::to_string(f.Line) +
+               ":" + std::to_string(f.Column) + "\n";
     return out;
 }
 
@@ -67,7 +67,8 @@ const Case kCases[] = {
      "E byte-order-mark 1:1\nW no-blocks 1:51\n"},
     {"byte-order mark then a fault", "\xEF\xBB\xBF{\"a\" 1}", "E byte-order-mark 1:1\nE json-syntax 1:6\n"},
     // Kinds.
-    {"port as string", "{\"mqtt\": {\"host\": \"h\",\n  \"port\": \"8883\"}}", "W no-building 1:1\nW member-kind 2:11\n"},
+    {"port as string", "{\"mqtt\": {\"host\": \"h\",\n  \"port\": \"8883\"}}",
+     "W no-building 1:1\nW member-kind 2:11\n"},
     {"qos as boolean, host as number", "{\"mqtt\": {\"host\": 5, \"qos\": true}}",
      "W no-building 1:1\nW member-kind 1:19\nW member-kind 1:29\n"},
     {"flags", "{\"mqtt\": {\"host\": \"h\", \"retain\": 1, \"buffering\": \"yes\", \"addTimestamp\": {}}}",
@@ -78,16 +79,20 @@ const Case kCases[] = {
      "W no-building 1:1\nE port-range 1:32\nE qos-range 1:46\n"},
     {"port zero, fraction", "{\"mqtt\": {\"host\": \"h\", \"port\": 0, \"qos\": 1.5}}",
      "W no-building 1:1\nE port-range 1:32\nW not-integer 1:42\n"},
-    {"addr, r and w", BLOCK("{\"type\": \"SYS\", \"addr\": 300, \"topics\": {\"MQT\": {\"CNN\": {\"r\": 200, \"w\": -2}}}}"),
+    {"addr, r and w",
+     BLOCK("{\"type\": \"SYS\", \"addr\": 300, \"topics\": {\"MQT\": {\"CNN\": {\"r\": 200, \"w\": -2}}}}"),
      "E addr-range 3:25\nE topic-number-range 3:62\nE topic-number-range 3:72\n"},
-    {"building port", "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{\"connection\": {\"port\": 0}, \"devices\": []}]}",
+    {"building port",
+     "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{\"connection\": {\"port\": 0}, \"devices\": []}]}",
      "E port-range 1:63\nW no-blocks 1:78\n"},
-    {"loop type", BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": 5, \"type2\": \"x\", \"debug\": true}}"),
+    {"loop type",
+     BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": 5, \"type2\": \"x\", \"debug\": true}}"),
      "E loop-type-range 3:38\nW member-kind 3:50\nW member-kind 3:64\n"},
     // Unknown members.
     {"slips", "{\"mqtt\": {\"hots\": \"h\"}, \"Buildings\": []}",
      "W no-building 1:1\nW empty-host 1:2\nW unknown-member 1:11\nW unknown-member 1:25\n"},
-    {"unknown levels alone", "{\"mqtt\": {\"host\": \"h\"}, \"staticTopics\": {\"anything\": 1}, \"buildings\": []}",
+    {"unknown levels alone",
+     "{\"mqtt\": {\"host\": \"h\"}, \"staticTopics\": {\"anything\": 1}, \"buildings\": []}",
      "W no-building 1:71\n"},
     {"block and params members", BLOCK("{\"type\": \"RUML\", \"adr\": 1, \"params\": {\"debg\": 0}}"),
      "W unknown-member 3:18\nW unknown-member 3:39\n"},
@@ -96,9 +101,11 @@ const Case kCases[] = {
      "W no-blocks 2:27\nW block-type 3:10\nW block-type 3:18\nW member-kind 3:31\n"},
     {"devices not an array", "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{\"devices\": 1}]}",
      "W member-kind 1:51\nW no-blocks 1:51\n"},
-    {"same addr, two SYS", BLOCK("{\"type\": \"SYS\"}, {\"type\": \"VELT\", \"addr\": 0}, {\"type\": \"SYS\", \"addr\": 2}"),
+    {"same addr, two SYS",
+     BLOCK("{\"type\": \"SYS\"}, {\"type\": \"VELT\", \"addr\": 0}, {\"type\": \"SYS\", \"addr\": 2}"),
      "W duplicate-addr 3:43\nW sys-duplicate 3:56\n"},
-    {"params holding an object", BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": {}}}, {\"type\": \"SYS\"}"),
+    {"params holding an object",
+     BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": {}}}, {\"type\": \"SYS\"}"),
      "E params-nested 3:38\nW duplicate-addr 3:53\n"},
     // Lift alarms.
     {"alarm entries",
@@ -111,24 +118,32 @@ const Case kCases[] = {
            "\"alarm2.1\": \"1,1,1,1,\"}}"),
      "W alarm-ignored 3:149\n"},
     // MQTT objects and topics.
-    {"object names", BLOCK("{\"type\": \"SYS\", \"topics\": {\"XYZ\": {}, \"LFT/x\": {}, \"LFT/\": {}, \"LTF/1\": {}}}"),
+    {"object names",
+     BLOCK("{\"type\": \"SYS\", \"topics\": {\"XYZ\": {}, \"LFT/x\": {}, \"LFT/\": {}, \"LTF/1\": {}}}"),
      "N object-prefix 3:28\nW object-number 3:39\nW object-number 3:52\nN object-prefix 3:64\n"},
-    {"topic codes", BLOCK("{\"type\": \"SYS\", \"topics\": {\"MQT\": {\"cnn\": {\"r\": 1}, \"CNX\": {\"r\": 1}, \"PVD\": 2}}}"),
+    {"topic codes",
+     BLOCK("{\"type\": \"SYS\", \"topics\": {\"MQT\": {\"cnn\": {\"r\": 1}, \"CNX\": {\"r\": 1}, \"PVD\": "
+           "2}}}"),
      "W topic-code 3:36\nN topic-code-unknown 3:53\nW member-kind 3:77\n"},
-    {"duplicates", "{\"mqtt\": {\"host\": \"h\", \"host\": \"i\"}, \"buildings\": [{\"devices\": [\n"
-                   "{\"type\": \"SYS\", \"topics\": {\"MQT\": {\"CNN\": {\"r\": 1}, \"CNN\": {\"r\": 1}}}}]}]}",
+    {"duplicates",
+     "{\"mqtt\": {\"host\": \"h\", \"host\": \"i\"}, \"buildings\": [{\"devices\": [\n"
+     "{\"type\": \"SYS\", \"topics\": {\"MQT\": {\"CNN\": {\"r\": 1}, \"CNN\": {\"r\": 1}}}}]}]}",
      "W duplicate-member 1:24\nW duplicate-member 2:53\n"},
     {"r missing, outside the catalogue, -1",
-     BLOCK("{\"type\": \"VELT\", \"topics\": {\"FAL/1\": {\"ALR\": {\"w\": 1}, \"STT\": {\"r\": 11}, \"TMP\": {\"r\": -1}}}}"),
+     BLOCK("{\"type\": \"VELT\", \"topics\": {\"FAL/1\": {\"ALR\": {\"w\": 1}, \"STT\": {\"r\": 11}, "
+           "\"TMP\": {\"r\": -1}}}}"),
      "W topic-r-missing 3:39\nW topic-r-catalogue 3:69\nW topic-r-catalogue 3:87\n"},
-    {"r of another code", BLOCK("{\"type\": \"RUML\", \"topics\": {\"LFT/1\": {\"MOD\": {\"r\": 2}, \"FLR\": {\"r\": 2}}}}"),
+    {"r of another code",
+     BLOCK("{\"type\": \"RUML\", \"topics\": {\"LFT/1\": {\"MOD\": {\"r\": 2}, \"FLR\": {\"r\": 2}}}}"),
      "W topic-r-code 3:52\n"},
     // The document as a whole.
-    {"several buildings", "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{\"devices\": [{\"type\": \"SYS\"}]}, {}]}",
+    {"several buildings",
+     "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{\"devices\": [{\"type\": \"SYS\"}]}, {}]}",
      "W buildings-several 1:71\n"},
     {"no blocks", "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{}]}", "W no-blocks 1:39\n"},
     {"empty host, password without colon",
-     "{\"mqtt\": {\"host\": \"\"}, \"http\": {\"password\": \"admin\"}, \"buildings\": [{\"devices\": [{\"type\": \"SYS\"}]}]}",
+     "{\"mqtt\": {\"host\": \"\"}, \"http\": {\"password\": \"admin\"}, \"buildings\": [{\"devices\": "
+     "[{\"type\": \"SYS\"}]}]}",
      "W empty-host 1:19\nW http-password-colon 1:45\n"},
 };
 
@@ -163,19 +178,23 @@ TEST(ConfigChecker, RealisticDocumentsRaiseNoErrorOrWarning) {
 }
 
 TEST(ConfigChecker, MessagesSayWhatTheReadingMakesOfTheValue) {
-    const auto port = Of(CheckConfigurationDocument("{\"mqtt\": {\"host\": \"h\", \"port\": \"8883\"}}"), "member-kind");
+    const auto port =
+        Of(CheckConfigurationDocument("{\"mqtt\": {\"host\": \"h\", \"port\": \"8883\"}}"), "member-kind");
     EXPECT_EQ(port.Message, std::string("порт задан строкой \"8883\": будет использовано 1883"_w));
     EXPECT_EQ(port.Path, "mqtt/port");
-    const auto cut = Of(CheckConfigurationDocument("{\"mqtt\": {\"host\": \"h\", \"port\": 70000}}"), "port-range");
+    const auto cut =
+        Of(CheckConfigurationDocument("{\"mqtt\": {\"host\": \"h\", \"port\": 70000}}"), "port-range");
     EXPECT_EQ(cut.Message, std::string("порт 70000 вне диапазона 1..65535: превратится в 4464"_w));
-    const auto r = Of(CheckConfigurationDocument(BLOCK("{\"type\": \"SYS\", \"topics\": {\"MQT\": {\"CNN\": {\"r\": 200}}}}")),
+    const auto r = Of(CheckConfigurationDocument(
+                          BLOCK("{\"type\": \"SYS\", \"topics\": {\"MQT\": {\"CNN\": {\"r\": 200}}}}")),
                       "topic-number-range");
     EXPECT_EQ(r.Message, std::string("\"r\" 200 вне диапазона -1..127: превратится в -56"_w));
     const auto slip = Of(CheckConfigurationDocument("{\"mqtt\": {\"hots\": \"h\"}}"), "unknown-member");
     EXPECT_EQ(slip.Message, std::string("неизвестный член \"hots\" — возможно, \"host\"?"_w));
     EXPECT_EQ(slip.Suggestion, "host");
     EXPECT_EQ(slip.Path, "mqtt/hots");
-    const auto lift = Of(CheckConfigurationDocument(BLOCK("{\"type\": \"RUML\", \"topics\": {\"LFT/1\": {\"MOD\": {\"r\": 2}}}}")),
+    const auto lift = Of(CheckConfigurationDocument(
+                             BLOCK("{\"type\": \"RUML\", \"topics\": {\"LFT/1\": {\"MOD\": {\"r\": 2}}}}")),
                          "topic-r-code");
     EXPECT_EQ(lift.Message,
               std::string("\"r\" 2 — параметр \"2 - FLR лифт 1\", а тема \"MOD\" — возможно, \"r\": 1?"_w));
@@ -206,14 +225,16 @@ TEST(ConfigChecker, ColumnsCountCharactersAndEveryKindOfLineBreak) {
 
 TEST(ConfigChecker, AlarmReasonsAgreeWithTheAlarmParse) {
     const std::pair<const char*, const char*> entries[] = {
-        {"alarm1.1", "0,5,1,2,"}, {"alarm4.1", "0,5,1,2,"}, {"alarm1.6", "0,5,1,2,"}, {"alarm1.10", "0,5,1,2,"},
-        {" alarm3.5 ", "1,1,1,1,x,y"}, {"alarm1.1", "1,1,1"}, {"alarm1.1", "2,1,1,1,"}, {"alarm1.1", "1,a,1,1,"},
-        {"alarm1.1", "1,,1,1,"}, {"alarm1.1", "  "},
+        {"alarm1.1", "0,5,1,2,"},  {"alarm4.1", "0,5,1,2,"},      {"alarm1.6", "0,5,1,2,"},
+        {"alarm1.10", "0,5,1,2,"}, {" alarm3.5 ", "1,1,1,1,x,y"}, {"alarm1.1", "1,1,1"},
+        {"alarm1.1", "2,1,1,1,"},  {"alarm1.1", "1,a,1,1,"},      {"alarm1.1", "1,,1,1,"},
+        {"alarm1.1", "  "},
     };
     for (const auto& [key, value] : entries) {
         LIFT_ALARM alarm;
-        const std::string json = std::string("{\"mqtt\": {\"host\": \"h\"},\n\"buildings\": [{\"devices\": [\n") +
-                                 "{\"type\": \"RUML\", \"params\": {\"" + key + "\": \"" + value + "\"}}\n]}]}";
+        const std::string json =
+            std::string("{\"mqtt\": {\"host\": \"h\"},\n\"buildings\": [{\"devices\": [\n") +
+            "{\"type\": \"RUML\", \"params\": {\"" + key + "\": \"" + value + "\"}}\n]}]}";
         const bool refused = Brief(CheckConfigurationDocument(json)).find("alarm-entry") != std::string::npos;
         EXPECT_EQ(refused, !alarm.Parse(key, value)) << key << " " << value;
     }
@@ -262,12 +283,13 @@ TEST(ConfigChecker, FirstErrorsTextNamesLineAndColumn) {
 
 // The verdict of Debian's JSON Schema validator on each document: "valid" or "invalid".
 std::vector<std::string> SchemaVerdicts(const std::vector<std::string>& documents, const TempDir& dir) {
-    std::string command = "/usr/bin/python3 -c '"
-                          "import json, sys, jsonschema\n"
-                          "v = jsonschema.Draft202012Validator(json.load(open(sys.argv[1], encoding=\"utf-8\")))\n"
-                          "for f in sys.argv[2:]:\n"
-                          "    print(\"valid\" if v.is_valid(json.load(open(f, encoding=\"utf-8\"))) else \"invalid\")\n"
-                          "' " ZOREN_SCHEMA_FILE;
+    std::string command =
+        "/usr/bin/python3 -c '"
+        "import json, sys, jsonschema\n"
+        "v = jsonschema.Draft202012Validator(json.load(open(sys.argv[1], encoding=\"utf-8\")))\n"
+        "for f in sys.argv[2:]:\n"
+        "    print(\"valid\" if v.is_valid(json.load(open(f, encoding=\"utf-8\"))) else \"invalid\")\n"
+        "' " ZOREN_SCHEMA_FILE;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const std::string file = dir / ("d" + std::to_string(i) + ".json");
         TempDir::WriteFile(file, documents[i]);
@@ -283,10 +305,11 @@ std::vector<std::string> SchemaVerdicts(const std::vector<std::string>& document
 }
 
 TEST(ConfigChecker, SchemaRefusesExactlyTheDocumentsWithFindingsItCanExpress) {
-    std::vector<std::string> documents{FileText(ZOREN_TEST_DATA "/mqtt.json"), std::string(kSampleDocument),
-                                       // The loop settings as texts, read through their leading number.
-                                       BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": \"2\", \"type2\": \"7\"}}"),
-                                       BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": \" 4\", \"debug\": \"1\"}}")};
+    std::vector<std::string> documents{
+        FileText(ZOREN_TEST_DATA "/mqtt.json"), std::string(kSampleDocument),
+        // The loop settings as texts, read through their leading number.
+        BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": \"2\", \"type2\": \"7\"}}"),
+        BLOCK("{\"type\": \"VELT\", \"params\": {\"type1\": \" 4\", \"debug\": \"1\"}}")};
     for (const Case& c : kCases) documents.emplace_back(c.json);
     // What a schema reads differently: no JSON (syntax, mark, trailing text) or the last of two members.
     std::vector<std::string> compared;
@@ -307,8 +330,9 @@ TEST(ConfigChecker, SchemaRefusesExactlyTheDocumentsWithFindingsItCanExpress) {
     const std::vector<std::string> verdicts = SchemaVerdicts(compared, dir);
     ASSERT_EQ(verdicts.size(), compared.size()) << "python3-jsonschema missing?";
     for (std::size_t i = 0; i < compared.size(); ++i)
-        EXPECT_EQ(verdicts[i], expressed[i] ? "invalid" : "valid") << compared[i] << "\n"
-                                                                   << Brief(CheckConfigurationDocument(compared[i]));
+        EXPECT_EQ(verdicts[i], expressed[i] ? "invalid" : "valid")
+            << compared[i] << "\n"
+            << Brief(CheckConfigurationDocument(compared[i]));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace {
 
 std::string Cells(const QTreeWidgetItem* item) {
     std::string out;
-    for (int c = 0; c < item->columnCount(); ++c) out += (c ? " | " : "") + Cp1251ToUtf8(FromQString(item->text(c)));
+    for (int c = 0; c < item->columnCount(); ++c)
+        out += (c ? " | " : "") + Cp1251ToUtf8(FromQString(item->text(c)));
     return out;
 }
 
@@ -42,7 +43,9 @@ TEST(FormCheckRegister, RowsCountEachControllerAndOpenTheEditorAtTheFinding) {
         }
     };
     const char* good = "{\"mqtt\": {\"host\": \"b\"}, \"buildings\": [{\"devices\": [{\"type\": \"SYS\"}]}]}";
-    add("Дом 1", 1, "{\"mqtt\": {\"host\": \"b\",\n  \"port\": 70000}, \"buildings\": [{\"devices\": [{\"type\": \"sys\"}]}]}");
+    add("Дом 1", 1,
+        "{\"mqtt\": {\"host\": \"b\",\n  \"port\": 70000}, \"buildings\": [{\"devices\": [{\"type\": "
+        "\"sys\"}]}]}");
     add("Дом 2", 2, good);
     add("Склад", 2, good);
     add("Новый", 3, nullptr);
@@ -51,9 +54,11 @@ TEST(FormCheckRegister, RowsCountEachControllerAndOpenTheEditorAtTheFinding) {
     form.show();
     QTreeWidget* table = form.ListView1;
     ASSERT_EQ(table->topLevelItemCount(), 4);
-    EXPECT_EQ(Cells(table->topLevelItem(0)),
-              "Дом 1 | 1 | 2 | 0 | строка 2, столбец 11: порт 70000 вне диапазона 1..65535: превратится в 4464");
-    EXPECT_EQ(Cells(table->topLevelItem(1)), "Дом 2 | 0 | 1 | 0 | строка 1, столбец 1: те же MqttId и MqttIndex и у контроллера Склад");
+    EXPECT_EQ(
+        Cells(table->topLevelItem(0)),
+        "Дом 1 | 1 | 2 | 0 | строка 2, столбец 11: порт 70000 вне диапазона 1..65535: превратится в 4464");
+    EXPECT_EQ(Cells(table->topLevelItem(1)),
+              "Дом 2 | 0 | 1 | 0 | строка 1, столбец 1: те же MqttId и MqttIndex и у контроллера Склад");
     EXPECT_EQ(Cells(table->topLevelItem(3)),
               "Новый | 0 | 0 | 0 | Нет файла: " + Cp1251ToUtf8(list.Get(3)->Path) + "/mqtt.json");
     EXPECT_EQ(Cp1251ToUtf8(FromQString(form.LabelSummary->text())),

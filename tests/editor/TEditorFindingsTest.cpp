@@ -86,7 +86,8 @@ TEST_F(EditorFindings, FindingsAreUnderlinedListedCountedAndFollowTheTyping) {
     const QTreeWidgetItem* port = list->topLevelItem(2);
     EXPECT_EQ(FromQString(port->text(0)), "Ошибка"_w);
     EXPECT_EQ(port->text(1), QStringLiteral("1:32"));
-    EXPECT_EQ(FromQString(port->text(2)), Utf8ToCp1251("порт 70000 вне диапазона 1..65535: превратится в 4464"));
+    EXPECT_EQ(FromQString(port->text(2)),
+              Utf8ToCp1251("порт 70000 вне диапазона 1..65535: превратится в 4464"));
 
     // Typing mends the port: 400 ms later the error is gone, its underline too.
     editor->SynEdit1->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(At(e, "70000") + 1));
@@ -144,14 +145,16 @@ TEST_F(EditorFindings, ListEnterDoubleClickAndF8MoveTheCaretToTheFindings) {
 TEST_F(EditorFindings, HoverShowsTheMessageTheCatalogueLineAndTheCodesMeaning) {
     auto editor = Open(kDocument);
     const TFormJsonEditor& e = *editor;
-    EXPECT_EQ(FromQString(editor->HoverText(At(e, "2}}}"))),
-              Utf8ToCp1251("Предупреждение: \"r\" 2 — параметр \"2 - FLR лифт 1\", а тема \"MOD\" — возможно, "
-                           "\"r\": 1?\nРУМЛ: 2 - FLR лифт 1"));
+    EXPECT_EQ(
+        FromQString(editor->HoverText(At(e, "2}}}"))),
+        Utf8ToCp1251("Предупреждение: \"r\" 2 — параметр \"2 - FLR лифт 1\", а тема \"MOD\" — возможно, "
+                     "\"r\": 1?\nРУМЛ: 2 - FLR лифт 1"));
     EXPECT_EQ(FromQString(editor->HoverText(At(e, "MOD"))),
               Utf8ToCp1251("Код темы MOD\n1 - MOD лифт 1\n11 - MOD лифт 2\n21 - MOD лифт 3"));
     EXPECT_EQ(FromQString(editor->HoverText(At(e, "XYZ"))),
-              Utf8ToCp1251("Замечание: вид объекта MQTT \"XYZ\" не из известных (MQT, LFT, DSC, ICM, ALR, FAL, SCM, "
-                           "WTR, GAS)\nОбъект MQTT: XYZ"));
+              Utf8ToCp1251(
+                  "Замечание: вид объекта MQTT \"XYZ\" не из известных (MQT, LFT, DSC, ICM, ALR, FAL, SCM, "
+                  "WTR, GAS)\nОбъект MQTT: XYZ"));
     EXPECT_EQ(editor->HoverText(At(e, "buildings")), QString());
 
     // The mouse resting there shows the same text as a tooltip.
