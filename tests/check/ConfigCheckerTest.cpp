@@ -175,6 +175,14 @@ TEST(ConfigChecker, RealisticDocumentsRaiseNoErrorOrWarning) {
     for (const std::string& doc : {fixture, std::string(kSampleDocument)})
         for (const TFinding& f : CheckConfigurationDocument(doc))
             EXPECT_EQ(f.Severity, TFindingSeverity::Note) << f.Rule << " " << f.Line << ":" << f.Column;
+    // A district's document is the sample with the simulator's own mark at its root: that member,
+    // which no real controller's document has, is the one thing said.
+    std::string district(kSampleDocument);
+    district.insert(1, "\n  \"simulator\": { \"controller\": 7, \"port\": 40007 },");
+    std::string said;
+    for (const TFinding& f : CheckConfigurationDocument(district))
+        if (f.Severity != TFindingSeverity::Note) said += f.Rule + " " + f.Path + "\n";
+    EXPECT_EQ(said, "unknown-member simulator\n");
 }
 
 TEST(ConfigChecker, MessagesSayWhatTheReadingMakesOfTheValue) {
