@@ -1,7 +1,8 @@
 // The configuration check: a 1 MB document (the editor benchmarks' field-like
 // configuration), and a register of 1,000 typical documents (the simulator's
 // sample, each with its own will topic and building) with the rules across it.
-// The reader alone on the same 1 MB is the yardstick: the check reads once and walks once more.
+// The reader alone on the same 1 MB is the yardstick (a peer in the table): the check runs the
+// reader, scans the bytes once more for places, and walks the tree.
 //
 //   zoren_bench_check [--benchmark_repetitions=15]
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void CheckOneMegabyte(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
     state.counters["findings"] = double(findings);
 }
-BENCHMARK(CheckOneMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckOneMegabyte)->Name("check/mqtt-1mb/ours")->Unit(benchmark::kMillisecond);
 
 void ReadOneMegabyte(benchmark::State& state) {
     const std::string& text = OneMegabyte();
@@ -52,7 +53,7 @@ void ReadOneMegabyte(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
-BENCHMARK(ReadOneMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadOneMegabyte)->Name("check/mqtt-1mb/reader-alone")->Unit(benchmark::kMillisecond);
 
 void CheckThousandDocuments(benchmark::State& state) {
     const std::vector<TRegisterDocument> district = District(1000);
@@ -62,8 +63,9 @@ void CheckThousandDocuments(benchmark::State& state) {
         for (const auto& f : CheckRegisterDocuments(district)) findings += f.size();
     }
     state.counters["findings"] = double(findings);
+    state.counters["goal_ms"] = 1000;
 }
-BENCHMARK(CheckThousandDocuments)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckThousandDocuments)->Name("check/register-1000/ours")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
