@@ -49,6 +49,10 @@ for size in 16 32 48 64 128 256; do
   [ -s "$stage/usr/share/icons/hicolor/${size}x${size}/apps/zoren-mqtt.png" ] || fail "no ${size} px icon"
 done
 
+step "the JSON Schema of mqtt.json"
+/usr/bin/python3 -c 'import json, sys, jsonschema; jsonschema.Draft202012Validator.check_schema(json.load(open(sys.argv[1], encoding="utf-8")))' \
+  "$stage/usr/share/zoren-mqtt/mqtt.schema.json" || fail "mqtt.schema.json missing or no draft 2020-12 schema"
+
 step "--version of the unpacked program"
 got=$(env -u DISPLAY "$program" --version) || fail "--version failed"
 [ "$got" = "zoren-mqtt $version" ] || fail "--version printed '$got', the package is $version"
