@@ -963,6 +963,12 @@ void PlaceAll(std::vector<TFinding>& findings, SV bytes, bool utf8) {
     for (; m < marks.size(); ++m) *marks[m].line = line, *marks[m].column = column;
 }
 
+std::size_t NodeCount(const TJSONValue& node) {
+    std::size_t n = 1;
+    for (int i = 0; i < node.Count(); ++i) n += NodeCount(*node.GetByIndex(i));
+    return n;
+}
+
 std::size_t OffsetOf(SV message) {
     std::size_t at = message.rfind("pos ");
     std::size_t offset = 0;
@@ -999,7 +1005,9 @@ std::vector<TFinding> Check(SV bytes, std::vector<TDocumentNote>* notes, TDocume
         checker.Add("trailing-content",
                     std::string("после конца документа стоит ещё текст: контроллер его не примет"_w), rest,
                     bytes.size(), "");
-    checker.Run(root);
+    // The places must stand for the reader's nodes one to one; if they ever did not, the rules
+    // would read the wrong places, so the document gets no more than its syntax findings.
+    if (checker.spans.size() == NodeCount(root)) checker.Run(root);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const TFinding& a, const TFinding& b) { return a.Offset < b.Offset; });
     PlaceAll(findings, bytes, utf8);

@@ -62,6 +62,12 @@ const Case kCases[] = {
     {"pasted twice", "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": []}\n{\"x\": 1}",
      "W no-building 1:38\nE trailing-content 2:1\n"},
     {"root array", "[]", "E root-kind 1:1\n"},
+    // The places follow the reader over what it accepts: blanks inside literals and numbers, escapes.
+    {"places after odd tokens",
+     "{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [], \"staticTopics\": [t r u e, 1 2, \"a\\\"b\", -. , "
+     "1e5, { } , "
+     "[ ], n u l l, f a l s e], \"zz\": 1}",
+     "W no-building 1:38\nW unknown-member 1:123\n"},
     {"root string", " \"w\"", "E root-kind 1:2\n"},
     {"byte-order mark", "\xEF\xBB\xBF{\"mqtt\": {\"host\": \"h\"}, \"buildings\": [{\"devices\": []}]}",
      "E byte-order-mark 1:1\nW no-blocks 1:51\n"},
@@ -289,14 +295,20 @@ TEST(ConfigChecker, FirstErrorsTextNamesLineAndColumn) {
     EXPECT_TRUE(HasErrors(f));
 }
 
-// The verdict of Debian's JSON Schema validator on each document: "valid" or "invalid".
+// The verdict of Debian's JSON Schema validator on each document: "valid", "invalid", or
+// "unparsable" for what only this reader accepts ("t r u e").
 std::vector<std::string> SchemaVerdicts(const std::vector<std::string>& documents, const TempDir& dir) {
     std::string command =
         "/usr/bin/python3 -c '"
         "import json, sys, jsonschema\n"
         "v = jsonschema.Draft202012Validator(json.load(open(sys.argv[1], encoding=\"utf-8\")))\n"
         "for f in sys.argv[2:]:\n"
-        "    print(\"valid\" if v.is_valid(json.load(open(f, encoding=\"utf-8\"))) else \"invalid\")\n"
+        "    try:\n"
+        "        d = json.load(open(f, encoding=\"utf-8\"))\n"
+        "    except ValueError:\n"
+        "        print(\"unparsable\")\n"
+        "        continue\n"
+        "    print(\"valid\" if v.is_valid(d) else \"invalid\")\n"
         "' " ZOREN_SCHEMA_FILE;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const std::string file = dir / ("d" + std::to_string(i) + ".json");
@@ -338,9 +350,10 @@ TEST(ConfigChecker, SchemaRefusesExactlyTheDocumentsWithFindingsItCanExpress) {
     const std::vector<std::string> verdicts = SchemaVerdicts(compared, dir);
     ASSERT_EQ(verdicts.size(), compared.size()) << "python3-jsonschema missing?";
     for (std::size_t i = 0; i < compared.size(); ++i)
-        EXPECT_EQ(verdicts[i], expressed[i] ? "invalid" : "valid")
-            << compared[i] << "\n"
-            << Brief(CheckConfigurationDocument(compared[i]));
+        if (verdicts[i] != "unparsable")
+            EXPECT_EQ(verdicts[i], expressed[i] ? "invalid" : "valid")
+                << compared[i] << "\n"
+                << Brief(CheckConfigurationDocument(compared[i]));
 }
 
 }  // namespace
