@@ -2,6 +2,7 @@
 // settings file at once, a termination signal or a session's end goes through
 // the close handling, a kill leaves a whole file, and the temporary files of
 // interrupted saves are gone at the next start.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "registry/TFormEditor.h"
 #include "support/MainWindowRun.h"
 #include "support/ModalAnswerer.h"
+#include "support/OtherAccount.h"
 #include "support/ProgramProcess.h"
 
 namespace {
@@ -151,6 +153,38 @@ TEST_F(SavedChanges, StartRemovesOnlyLeftoversOfInterruptedSaves) {
     }
     for (const char* name : removed) EXPECT_FALSE(std::filesystem::exists(data + "/" + name)) << name;
     for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(data + "/" + name)) << name;
+}
+
+// An older version left the data folder, the settings file and the controllers' files
+// readable by every local account; the start makes them private (the folders in slices).
+TEST_F(SavedChanges, StartMakesWhatAnOlderVersionLeftPrivate) {
+    const std::string data = Home().Path() + "/ZorEN_MQTT";
+    const std::string folder = data + "/Objects/Дом 1";
+    std::filesystem::create_directories(folder + "/history");
+    WriteIni("[OBJECT0]\r\nName=" + std::string("Дом 1"_w) + "\r\nPath=" + Utf8ToCp1251(folder) +
+             "\r\nPassword=c2VjcmV0\r\n");
+    TempDir::WriteFile(folder + "/mqtt.json", R"({"http":{"password":"secret"}})");
+    TempDir::WriteFile(folder + "/history/20240101-000000-000-0-read.json", "{}");
+    const std::vector<std::string> files = {data + "/ZorEN_MQTT.ini", folder + "/mqtt.json",
+                                            folder + "/history/20240101-000000-000-0-read.json"};
+    const std::vector<std::string> folders = {data, data + "/Objects", folder, folder + "/history"};
+    for (const std::string& f : files) ::chmod(f.c_str(), 0644);
+    for (const std::string& f : folders) ::chmod(f.c_str(), 0755);
+    Start();
+    auto mode = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    for (int i = 0; i < 500 && mode(files.back()) != 0600; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const std::string& f : files) EXPECT_EQ(mode(f), 0600u) << f;
+    for (const std::string& f : folders) EXPECT_EQ(mode(f), 0700u) << f;
+    if (!other_account::Available()) GTEST_SKIP() << "needs root and runuser";
+    other_account::OpenForPassage(Home().Path());
+    for (const std::string& f : files) EXPECT_FALSE(other_account::Reads(f)) << f;
+    for (const std::string& f : folders) EXPECT_FALSE(other_account::Reads(f)) << f;
 }
 
 // --- the program as a process ---
