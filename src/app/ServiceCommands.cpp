@@ -48,5 +48,6 @@ void TFormZorenMain::BuildServiceCommands() {
     // Register export and import.
     mService->addSeparator();
     mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
-    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
+    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); })
+        ->setObjectName(QStringLiteral("mImportRegister"));
 }

@@ -194,6 +194,12 @@ void TFormZorenMain::FormCreate() {
     // stop saving, which then fails or succeeds on its own as before.
     MaySaveRegister = registerLock_->TryAcquire(DataFolder, lockError) || !lockError.empty();
     if (registerLock_->Held()) AnswerRaiseCalls(this, DataFolder);
+    if (!MaySaveRegister) {
+        // Changes made here would vanish at the close: the commands that make them are off.
+        for (QAction* a : {mAdd, mEdit, mDelete, pmUp, pmDown, findChild<QAction*>(QStringLiteral("mImportRegister"))})
+            if (a) a->setEnabled(false);
+        setWindowTitle(windowTitle() + ToQString(" (только просмотр)"_w));
+    }
     OpenIniFile("ZorEN_MQTT.ini");
     LoadSkinSettings();
     ReadColumns("ListView", ListView1);
@@ -412,6 +418,10 @@ void TFormZorenMain::pmOpenFolderClick() {
     const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow());
     // A controller never confirmed in the editor has no folder; the shell would open some other one.
     if (!object || object->Path.empty()) return;
+    if (std::string error; !CheckConfigurationFolder(*object, error)) {
+        ShowErrorMessage(this, error, "Ошибка"_w);
+        return;
+    }
     fs1251::CreateDir(object->Path);
     OpenFolderInShell(object->Path);
 }
