@@ -126,8 +126,6 @@ long long FileSize(std::string_view path) {
     return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
-std::string ErrorText(int err) { return std::strerror(err); }
-
 int OpenFd(std::string_view path, int flags, mode_t mode, int& err) {
     int fd = ::open(NativePath(path).c_str(), flags | O_CLOEXEC, mode);
     err = fd < 0 ? errno : 0;

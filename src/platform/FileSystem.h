@@ -58,7 +58,8 @@ std::string ProgramFilePath();
 // $XDG_DATA_HOME, or $HOME/.local/share; empty when neither is set.
 std::string CommonAppDataFolder();
 
-// The system's text for an errno value.
+// The text for an errno value: Russian words (1251), then the system's text in
+// parentheses: "Нет доступа (Permission denied)".
 std::string ErrorText(int err);
 
 // Low-level descriptor calls used by TFile. Each returns -1 and sets err on failure.
