@@ -41,6 +41,14 @@ std::string MakeDataFolder(std::string_view subFolder) {
     return result;
 }
 
+std::string FindDataFolder(std::string_view subFolder) {
+    const std::string base = fs1251::CommonAppDataFolder();
+    if (base.empty()) return ProgramFolder();
+    const std::string result =
+        WithSlash(base) + (subFolder.empty() ? ProgramBaseName() : std::string(subFolder)) + "/";
+    return fs1251::PathExists(result) && !fs1251::DirectoryExists(result) ? ProgramFolder() : result;
+}
+
 void OpenIniFile(std::string_view fileName) {
     std::string name = fileName.empty() ? ProgramBaseName() + ".ini" : std::string(fileName);
     IniFile = std::make_unique<TFastIniFile>(DataFolder + name);

@@ -17,6 +17,9 @@ extern std::unique_ptr<TFastIniFile> IniFile;
 // private to the user, a wider one of an older version included), falling back
 // to the program's folder when that cannot be used.
 std::string MakeDataFolder(std::string_view subFolder);
+// The data folder MakeDataFolder would give, found without creating or changing
+// anything: for commands that only read.
+std::string FindDataFolder(std::string_view subFolder);
 // Creates and loads IniFile over DataFolder + fileName (ProgramBaseName + ".ini"
 // when empty); the file is made private to the user.
 void OpenIniFile(std::string_view fileName);
