@@ -179,7 +179,7 @@ void TFormEditor::CheckName() {
         const std::string newPath = DataFolder + "Objects/" + FolderName(FromQString(EditName->text()));
         if (newPath != Object->Path && IsControllerFolderInside(Object->Path, DataFolder) &&
             fs1251::DirectoryExists(Object->Path) && fs1251::PathExists(newPath))
-            reason = "Каталог с этим именем уже есть: прежний каталог останется на месте"_w;
+            reason = "Такой каталог уже есть, прежний останется"_w;
     }
     LabelNameState->setText(ToQString(reason));
     LabelNameState->setVisible(!reason.empty());

@@ -181,7 +181,7 @@ TEST_F(ControllerEditor, RenameTakesTheFolderAlongUnlessTheNewOneExists) {
         EXPECT_EQ(ObjectList.Get(1)->Path, DataFolder + "Objects/" + std::string("Дом 2а"_w));
         EXPECT_TRUE(std::filesystem::is_directory(newFolder));
         if (newExists) {
-            EXPECT_EQ(Cp1251ToUtf8(stateLine), "Каталог с этим именем уже есть: прежний каталог останется на месте");
+            EXPECT_EQ(Cp1251ToUtf8(stateLine), "Такой каталог уже есть, прежний останется");
             EXPECT_FALSE(std::filesystem::exists(newFolder + "/mqtt.json"));
             EXPECT_EQ(TempDir::ReadFile(oldFolder + "/mqtt.json"), "{}");
         } else {
