@@ -49,7 +49,8 @@ void TFormZorenMain::BuildServiceCommands() {
     // Register export and import.
     mService->addSeparator();
     mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
-    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
+    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); })
+        ->setObjectName(QStringLiteral("mImportRegister"));
 
     // The check of every controller's configuration.
     mService->addSeparator();

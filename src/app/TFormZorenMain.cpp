@@ -87,6 +87,7 @@ TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
 
     DataFolder = MakeDataFolder("ZorEN_MQTT");
     fs1251::CreateDir(DataFolder + "Objects");
+    fs1251::MakePrivate(DataFolder + "Objects");
 
     sSkinManager1 = new TSkinManager(this);
 
@@ -193,6 +194,12 @@ void TFormZorenMain::FormCreate() {
     // stop saving, which then fails or succeeds on its own as before.
     MaySaveRegister = registerLock_->TryAcquire(DataFolder, lockError) || !lockError.empty();
     if (registerLock_->Held()) AnswerRaiseCalls(this, DataFolder);
+    if (!MaySaveRegister) {
+        // Changes made here would vanish at the close: the commands that make them are off.
+        for (QAction* a : {mAdd, mEdit, mDelete, pmUp, pmDown, findChild<QAction*>(QStringLiteral("mImportRegister"))})
+            if (a) a->setEnabled(false);
+        setWindowTitle(windowTitle() + ToQString(" (только просмотр)"_w));
+    }
     OpenIniFile("ZorEN_MQTT.ini");
     LoadSkinSettings();
     ReadColumns("ListView", ListView1);
@@ -203,19 +210,21 @@ void TFormZorenMain::FormCreate() {
     if (MaySaveRegister) {
         fs1251::RemoveSaveLeftovers(IniFile->FileName);
         fs1251::RemoveSaveLeftovers(DataFolder + "setup.exe");
-        for (int i = ObjectList.Count() - 1; i >= 0; --i)
-            if (const std::string& folder = ObjectList.Get(i)->Path; !folder.empty())
-                leftoverFolders_.push_back(folder);
-        // A second after the window is up: before its first paint it would only delay it.
-        QTimer::singleShot(1000, this, &TFormZorenMain::SweepLeftovers);
     }
+    // The same slices make the folders an older version left readable by everyone private.
+    for (int i = ObjectList.Count() - 1; i >= 0; --i) {
+        const ZOREN_OBJECT& controller = *ObjectList.Get(i);
+        if (std::string ignored; CheckConfigurationFolder(controller, ignored))
+            leftoverFolders_.push_back(controller.Path);
+    }
+    // A second after the window is up: before its first paint it would only delay it.
+    if (!leftoverFolders_.empty()) QTimer::singleShot(1000, this, &TFormZorenMain::SweepLeftovers);
 }
 
 void TFormZorenMain::SweepLeftovers() {
-    // On the window's thread, between events: none of this run's own saves can be
-    // half done here, since each writes and renames its file within one handler.
     for (int n = 0; n < 200 && !leftoverFolders_.empty(); ++n) {
-        fs1251::RemoveSaveLeftovers(ConfigurationFile(leftoverFolders_.back()));
+        fs1251::MakeTreePrivate(leftoverFolders_.back(), 1);  // the folder, mqtt.json, history/
+        if (MaySaveRegister) fs1251::RemoveSaveLeftovers(ConfigurationFile(leftoverFolders_.back()));
         leftoverFolders_.pop_back();
     }
     if (!leftoverFolders_.empty()) QTimer::singleShot(0, this, &TFormZorenMain::SweepLeftovers);
@@ -409,6 +418,10 @@ void TFormZorenMain::pmOpenFolderClick() {
     const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow());
     // A controller never confirmed in the editor has no folder; the shell would open some other one.
     if (!object || object->Path.empty()) return;
+    if (std::string error; !CheckConfigurationFolder(*object, error)) {
+        ShowErrorMessage(this, error, "Ошибка"_w);
+        return;
+    }
     fs1251::CreateDir(object->Path);
     OpenFolderInShell(object->Path);
 }

@@ -103,8 +103,8 @@ private:
     bool closed_ = false;
     std::unique_ptr<TRegisterLock> registerLock_;
     bool readOnlyNoticeShown_ = false;
-    // Controller folders still to be swept of interrupted saves' temporary files:
-    // done in slices once the window is up, so a large register does not delay it.
+    // Controller folders still to be swept of interrupted saves' temporary files and
+    // made private: done in slices once the window is up, so a large register does not delay it.
     std::vector<std::string> leftoverFolders_;
     void SweepLeftovers();
 };

@@ -53,17 +53,32 @@ int UsageError(std::string_view command, std::string_view problem1251) {
 }
 
 bool WantsHelp(const Args& args) {
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--") return false;
         if (a == "--help" || a == "-h") return true;
+    }
     return false;
+}
+
+bool IsOptionWord(const std::string& a, bool& ended) {
+    if (ended) return false;
+    if (a == "--") {
+        ended = true;
+        return true;
+    }
+    return a.size() > 1 && a[0] == '-';
 }
 
 void OpenDataFolder() { DataFolder = MakeDataFolder("ZorEN_MQTT"); }
 
+void FindDataFolder() { DataFolder = ::FindDataFolder("ZorEN_MQTT"); }
+
 std::string SettingsFile() { return DataFolder + "ZorEN_MQTT.ini"; }
 
 bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections) {
-    TFastIniFile ini(SettingsFile());
+    // Loading creates a missing file; a command that reads the register changes nothing.
+    TFastIniFile ini(SettingsFile(), true);
+    if (fs1251::PathExists(SettingsFile())) ini.Load();
     if (ini.Failed) {
         Err(std::string("Не удалось прочитать файл настроек: "_w) + SettingsFile());
         return false;
@@ -105,7 +120,12 @@ bool ReaderFaultLocation(std::string_view bytes, std::string_view message, int& 
     std::size_t end = at + 4;
     while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
     if (end == at + 4) return false;
-    std::size_t pos = std::strtoull(std::string(message.substr(at + 4, end - at - 4)).c_str(), nullptr, 10);
+    const std::size_t pos = std::strtoull(std::string(message.substr(at + 4, end - at - 4)).c_str(), nullptr, 10);
+    LineColumnAt(bytes, pos, line, column);
+    return true;
+}
+
+void LineColumnAt(std::string_view bytes, std::size_t pos, int& line, int& column) {
     if (pos > bytes.size()) pos = bytes.size();
     const bool utf8 = IsValidUtf8(bytes);
     line = 1;
@@ -119,7 +139,16 @@ bool ReaderFaultLocation(std::string_view bytes, std::string_view message, int& 
             ++column;  // a UTF-8 continuation byte is part of the character before it
         }
     }
-    return true;
+}
+
+void ReportFaultAt(const std::string& file, std::string_view bytes, std::size_t offset, const std::string& message) {
+    if (offset > bytes.size()) {
+        Err(file + ": " + message);
+        return;
+    }
+    int line = 0, column = 0;
+    LineColumnAt(bytes, offset, line, column);
+    Err(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message);
 }
 
 void ReportReaderFault(const std::string& file, std::string_view bytes, const std::string& message) {

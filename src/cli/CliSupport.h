@@ -26,14 +26,22 @@ void OutBytes(std::string_view bytes);
 void PrintTable(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& right);
 // "zoren-cli: <problem>" and the hint to --help on standard error; returns kUsage.
 int UsageError(std::string_view command, std::string_view problem1251);
-// Whether the arguments ask for the command's help.
+// Whether the arguments ask for the command's help (before a "--").
 bool WantsHelp(const Args& args);
+// Whether a is an option word: it begins with "-" (and is not "-" alone) and no
+// "--" came before it. The "--" itself sets ended and is no operand either:
+// skip it when ended turns true. After it every word is an operand, so that a
+// controller named "-1" can be given.
+bool IsOptionWord(const std::string& a, bool& ended);
 
 // The data folder the windows use (created when missing), DataFolder set to it.
 void OpenDataFolder();
+// The same folder for a command that only reads: nothing is created or changed.
+void FindDataFolder();
 // The settings file of the data folder, as a 1251 path.
 std::string SettingsFile();
-// Loads the register from the settings file; false (with error shown) when it cannot be read.
+// Loads the register from the settings file; false (with error shown) when it
+// cannot be read. A missing file is an empty register and is not created.
 // fleetConnections, when given, gets the file's cap on concurrent reads, as the window reads it.
 bool LoadRegister(ZOREN_OBJECT_LIST& list, int* fleetConnections = nullptr);
 // The controller a command-line name (UTF-8) stands for, by the register's
@@ -52,6 +60,11 @@ bool ReadInputFile(const std::string& file, std::string& bytes);
 // 1-based line and column (characters for UTF-8 text, bytes otherwise);
 // false when the message names no position.
 bool ReaderFaultLocation(std::string_view bytes, std::string_view message, int& line, int& column);
+// The 1-based line and column of a byte offset, counted as ReaderFaultLocation counts them.
+void LineColumnAt(std::string_view bytes, std::size_t offset, int& line, int& column);
+// "<file>:<line>:<column>: <message>" for the byte offset on standard error, or
+// "<file>: <message>" when the offset lies outside the bytes (npos).
+void ReportFaultAt(const std::string& file, std::string_view bytes, std::size_t offset, const std::string& message);
 // "<file>:<line>:<column>: <message>" on standard error, or "<file>: <message>"
 // when the message names no position.
 void ReportReaderFault(const std::string& file, std::string_view bytes, const std::string& message);

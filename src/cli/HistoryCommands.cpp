@@ -19,10 +19,14 @@ namespace {
 bool ParseName(const cli::Args& args, std::string_view command, bool allowJson, std::string& name, bool& json,
                int& status) {
     bool haveName = false;
+    bool ended = false;
     for (const std::string& a : args) {
-        if (allowJson && a == "--json") {
+        const bool option = cli::IsOptionWord(a, ended);
+        if (option && a == "--") {
+            continue;
+        } else if (option && allowJson && a == "--json") {
             json = true;
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (option) {
             status = cli::UsageError(command, std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
             return false;
         } else if (!haveName) {
@@ -71,7 +75,7 @@ int DiffCommand(const cli::Args& args) {
     int status = cli::kUsage;
     if (!ParseName(args, "diff", false, name, json, status)) return status;
 
-    cli::OpenDataFolder();
+    cli::FindDataFolder();
     ZOREN_OBJECT_LIST list;
     if (!cli::LoadRegister(list)) return cli::kFailure;
     const ZOREN_OBJECT* controller = cli::FindController(list, name);
@@ -98,7 +102,7 @@ int HistoryCommand(const cli::Args& args) {
     int status = cli::kUsage;
     if (!ParseName(args, "history", true, name, json, status)) return status;
 
-    cli::OpenDataFolder();
+    cli::FindDataFolder();
     ZOREN_OBJECT_LIST list;
     if (!cli::LoadRegister(list)) return cli::kFailure;
     const ZOREN_OBJECT* controller = cli::FindController(list, name);

@@ -9,13 +9,15 @@
 
 int ListCommand(const cli::Args& args) {
     bool json = false;
+    bool ended = false;
     for (const std::string& a : args) {
-        if (a == "--json")
-            json = true;
-        else
-            return cli::UsageError("list", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
+        if (cli::IsOptionWord(a, ended) && (a == "--" || a == "--json")) {
+            json = json || a == "--json";
+            continue;
+        }
+        return cli::UsageError("list", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
     }
-    cli::OpenDataFolder();
+    cli::FindDataFolder();
     ZOREN_OBJECT_LIST list;
     if (!cli::LoadRegister(list)) return cli::kFailure;
     if (json) {

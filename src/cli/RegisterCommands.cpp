@@ -14,18 +14,22 @@
 int ExportCommand(const cli::Args& args) {
     bool withPasswords = false;
     std::string output;
+    bool ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--with-passwords") {
+        const bool option = cli::IsOptionWord(a, ended);
+        if (option && a == "--") {
+            continue;
+        } else if (option && a == "--with-passwords") {
             withPasswords = true;
-        } else if (a == "-o" || a == "--output") {
+        } else if (option && (a == "-o" || a == "--output")) {
             if (i + 1 >= args.size()) return cli::UsageError("export", "-o ждёт имя файла"_w);
             output = Utf8ToCp1251(args[++i]);
         } else {
             return cli::UsageError("export", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
         }
     }
-    cli::OpenDataFolder();
+    cli::FindDataFolder();
     ZOREN_OBJECT_LIST list;
     if (!cli::LoadRegister(list)) return cli::kFailure;
     const std::string document = RegisterToJson(list, withPasswords);
@@ -45,10 +49,14 @@ int ExportCommand(const cli::Args& args) {
 int ImportCommand(const cli::Args& args) {
     bool replace = false;
     std::string file;
+    bool ended = false;
     for (const std::string& a : args) {
-        if (a == "--replace")
+        const bool option = cli::IsOptionWord(a, ended);
+        if (option && a == "--")
+            continue;
+        else if (option && a == "--replace")
             replace = true;
-        else if (a.size() > 1 && a[0] == '-')
+        else if (option)
             return cli::UsageError("import", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
         else if (file.empty())
             file = Utf8ToCp1251(a);
@@ -60,8 +68,13 @@ int ImportCommand(const cli::Args& args) {
     std::string document, error;
     if (!cli::ReadInputFile(file, document)) return cli::kFailure;
     std::vector<TImportedRecord> records;
-    if (!ParseRegisterJson(document, records, error)) {
-        cli::ReportReaderFault(file, document, error);
+    std::size_t faultAt = std::string::npos;
+    if (!ParseRegisterJson(document, records, error, &faultAt)) {
+        // A field the register cannot keep names its line; a reader's fault names its own position.
+        if (faultAt != std::string::npos)
+            cli::ReportFaultAt(file, document, faultAt, error);
+        else
+            cli::ReportReaderFault(file, document, error);
         return cli::kFailure;
     }
 
@@ -94,6 +107,8 @@ int ImportCommand(const cli::Args& args) {
     for (const std::string& name : result.added) cli::Out(std::string("Добавлен: "_w) + name);
     for (const std::string& name : result.replaced) cli::Out(std::string("Заменён: "_w) + name);
     for (const std::string& name : result.skipped) cli::Err(std::string("Пропущен, имя занято: "_w) + name);
+    for (const std::string& folders : result.folderKept)
+        cli::Err(std::string("Каталог уже есть, прежний оставлен на месте: "_w) + folders);
     for (const std::string& name : result.invalid)
         cli::Err(std::string("Пропущен, недопустимое имя: \""_w) + name + "\"");
     cli::Out(std::string("Добавлено: "_w) + std::to_string(result.added.size()) +

@@ -107,11 +107,13 @@ bool CheckBeforeWrite(const std::string& file, const std::string& document, bool
     return false;
 }
 
-bool PositiveNumber(const std::string& text) {
-    if (text.empty() || text.size() > 6) return false;
+// The cap --jobs takes: exactly the decimal numbers 1 to 64 its help names.
+bool JobsNumber(const std::string& text, int& jobs) {
+    if (text.empty() || text.size() > 2 || text[0] == '0') return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    return std::atoi(text.c_str()) > 0;
+    jobs = std::atoi(text.c_str());
+    return jobs >= 1 && jobs <= 64;
 }
 
 }  // namespace
@@ -121,15 +123,19 @@ int ReadCommand(const cli::Args& args) {
     int jobs = 0;  // 0: the settings file's cap
     std::string name;
     bool haveName = false;
+    bool ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--all") {
+        const bool option = cli::IsOptionWord(a, ended);
+        if (option && a == "--") {
+            continue;
+        } else if (option && a == "--all") {
             all = true;
-        } else if (a == "--jobs") {
-            if (i + 1 >= args.size() || !PositiveNumber(args[i + 1]))
-                return cli::UsageError("read", "--jobs ждёт число больше нуля"_w);
-            jobs = std::atoi(args[++i].c_str());
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (option && a == "--jobs") {
+            if (i + 1 >= args.size() || !JobsNumber(args[i + 1], jobs))
+                return cli::UsageError("read", "--jobs ждёт число от 1 до 64"_w);
+            ++i;
+        } else if (option) {
             return cli::UsageError("read", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
         } else if (!haveName) {
             name = a;
@@ -138,7 +144,8 @@ int ReadCommand(const cli::Args& args) {
             return cli::UsageError("read", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
         }
     }
-    if (all == haveName) return cli::UsageError("read", "укажите имя контроллера или --all"_w);
+    if (all && haveName) return cli::UsageError("read", "имя контроллера и --all исключают друг друга"_w);
+    if (!all && !haveName) return cli::UsageError("read", "укажите имя контроллера или --all"_w);
 
     cli::OpenDataFolder();
     ZOREN_OBJECT_LIST list;
@@ -155,15 +162,19 @@ int ReadCommand(const cli::Args& args) {
 int WriteCommand(const cli::Args& args) {
     std::string name, file;
     bool haveName = false, haveFile = false, force = false;
+    bool ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--force") {
+        const bool option = cli::IsOptionWord(a, ended);
+        if (option && a == "--") {
+            continue;
+        } else if (option && a == "--force") {
             force = true;
-        } else if (a == "--file") {
+        } else if (option && a == "--file") {
             if (i + 1 >= args.size()) return cli::UsageError("write", "--file ждёт имя файла"_w);
             file = Utf8ToCp1251(args[++i]);
             haveFile = true;
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (option) {
             return cli::UsageError("write", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
         } else if (!haveName) {
             name = a;

@@ -1,6 +1,7 @@
 // zoren-cli: the register and the controllers' configurations from the
 // command line, on the same settings file, data folder and controller folders
 // as the windows. Nothing is asked interactively.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -40,6 +41,9 @@ int Version() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A closed pipe behind the output (`| head`) is a failed write giving status 1, never
+    // a kill in the middle of a save that would leave its temporary file behind.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc < 2) return cli::UsageError("", "не указана команда"_w);
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {

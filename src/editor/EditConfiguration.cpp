@@ -6,6 +6,7 @@
 
 #include "dialogs/MessageDialogs.h"
 #include "editor/TFormJsonEditor.h"
+#include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -13,6 +14,10 @@
 void EditConfiguration(QWidget* owner, ZOREN_OBJECT& controller) { EditConfigurationAt(owner, controller, 0, 0); }
 
 void EditConfigurationAt(QWidget* owner, ZOREN_OBJECT& controller, int line, int column) {
+    if (std::string error; !CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
     fs1251::CreateDir(controller.Path);
     const std::string file = controller.Path + "/mqtt.json";
     if (!fs1251::FileExists(file)) {

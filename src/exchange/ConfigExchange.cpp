@@ -5,6 +5,8 @@
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
+#include "storage/AppSettings.h"
 
 std::string ConfigurationUrl(std::string_view ip) {
     std::string url = "http://";
@@ -33,9 +35,12 @@ std::string WriteVerdictText(std::string_view reply) {
 }
 
 bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error) {
-    if (!controller.Path.empty() && controller.Path.front() == '/') return true;
+    if (IsControllerFolderInside(controller.Path, DataFolder)) return true;
     const std::string_view hint = "Откройте его командой \"Изменить ...\" и нажмите OK."_w;
-    if (controller.Path.empty())
+    if (!controller.Path.empty() && controller.Path.front() == '/')
+        error = std::string("Каталог контроллера \""_w) + controller.Name + "\" " +
+                std::string("лежит вне папки данных: "_w) + controller.Path + "\n" + std::string(hint);
+    else if (controller.Path.empty())
         error =
             std::string("Не задан каталог контроллера \""_w) + controller.Name + "\".\n" + std::string(hint);
     else

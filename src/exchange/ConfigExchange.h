@@ -27,9 +27,11 @@ inline constexpr std::size_t kVerdictShownMax = 4096;
 // valid UTF-8, as the editor reads files; else taken as 1251 bytes), up to
 // kVerdictShownMax characters and cut there with " ..." after it.
 std::string WriteVerdictText(std::string_view reply);
-// Whether the controller's Path can hold its mqtt.json: an absolute folder. A
-// hand-edited register may lack it, and an empty Path would put the document
-// at the file system's root. Otherwise false with the error text to show.
+// Whether the controller's Path can hold its mqtt.json: a folder inside the
+// data folder's Objects (IsControllerFolderInside with DataFolder). A
+// hand-edited or old register may lack it or point anywhere else, and an empty
+// Path would put the document at the file system's root. Otherwise false with
+// the error text to show, which tells how to give the controller its folder.
 bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error);
 
 // Puts a document received from the controller into its mqtt.json: the folder

@@ -19,8 +19,9 @@ namespace {
 // The commands that change the register: with them off, the rows of a running
 // operation keep matching the register (sorting counts, it reorders the table).
 void LockRegister(TFormZorenMain* main, bool locked) {
+    // A read-only window (another one holds the register) keeps them off.
     for (QAction* a : {main->mAdd, main->mEdit, main->mDelete, main->pmUp, main->pmDown})
-        a->setEnabled(!locked);
+        a->setEnabled(!locked && main->MaySaveRegister);
     main->ListView1->header()->setSectionsClickable(!locked);
 }
 

@@ -19,6 +19,10 @@
 #include "registry/ZOREN_OBJECT.h"
 
 void ShowConfigurationHistory(QWidget* owner, const ZOREN_OBJECT& controller) {
+    if (std::string error; !CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
     auto form = std::make_unique<TFormHistory>(owner, controller);
     FormHistory = form.get();
     form->exec();
@@ -26,6 +30,10 @@ void ShowConfigurationHistory(QWidget* owner, const ZOREN_OBJECT& controller) {
 }
 
 void CompareWithController(QWidget* owner, const ZOREN_OBJECT& controller) {
+    if (std::string error; !CheckConfigurationFolder(controller, error)) {
+        ShowErrorMessage(owner, error, "Ошибка"_w);
+        return;
+    }
     fs1251::CreateDirs(controller.Path);
     const std::string file = ConfigurationFile(controller.Path);
     if (!fs1251::FileExists(file)) {

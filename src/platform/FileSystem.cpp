@@ -46,15 +46,57 @@ bool DirectoryExists(std::string_view path) {
     return !path.empty() && StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool CreateDir(std::string_view path) {
-    return !path.empty() && ::mkdir(NativePath(path).c_str(), 0755) == 0;
+bool CreateDir(std::string_view path, mode_t mode) {
+    if (path.empty() || ::mkdir(NativePath(path).c_str(), mode) != 0) return false;
+    ::chmod(NativePath(path).c_str(), mode);  // the umask must not widen or narrow it
+    return true;
 }
 
-bool CreateDirs(std::string_view path) {
+bool CreateDirs(std::string_view path, mode_t mode) {
     if (path.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(NativePath(path)), ec);
+    const std::string native = NativePath(path);
+    // Each missing level from the top down, so every new one gets the mode.
+    for (std::size_t slash = native.find('/', 1); ; slash = native.find('/', slash + 1)) {
+        const std::string level = native.substr(0, slash);
+        struct stat st;
+        if (!level.empty() && ::stat(level.c_str(), &st) != 0 && ::mkdir(level.c_str(), mode) == 0)
+            ::chmod(level.c_str(), mode);
+        if (slash == std::string::npos) break;
+    }
     return DirectoryExists(path);
+}
+
+bool MakePrivate(std::string_view path) {
+    if (path.empty()) return false;
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 077) == 0) return true;
+    return ::chmod(native.c_str(), st.st_mode & 07700) == 0;
+}
+
+int MakeTreePrivate(std::string_view folder, int depth) {
+    const std::string native = NativePath(folder);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    int changed = (st.st_mode & 077) != 0 && MakePrivate(folder) ? 1 : 0;
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) return changed;
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string child = native + "/" + name;
+        if (::lstat(child.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) folders.push_back(child);
+        } else if ((st.st_mode & 077) != 0 && MakePrivate(ModelPath(child))) {
+            ++changed;
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& child : folders) changed += MakeTreePrivate(ModelPath(child), depth - 1);
+    return changed;
 }
 
 bool DeleteFile(std::string_view path) { return !path.empty() && ::unlink(NativePath(path).c_str()) == 0; }
@@ -83,8 +125,6 @@ long long FileSize(std::string_view path) {
     struct stat st;
     return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
-
-std::string ErrorText(int err) { return std::strerror(err); }
 
 int OpenFd(std::string_view path, int flags, mode_t mode, int& err) {
     int fd = ::open(NativePath(path).c_str(), flags | O_CLOEXEC, mode);

@@ -19,10 +19,22 @@ std::string ModelPath(std::string_view nativePath);
 bool PathExists(std::string_view path);       // anything at all: file, folder, link target
 bool FileExists(std::string_view path);       // exists and is not a folder
 bool DirectoryExists(std::string_view path);
-// Creates one folder level; false when it exists already or cannot be made.
-bool CreateDir(std::string_view path);
-// Creates the folder and any missing parents; true when it exists afterwards.
-bool CreateDirs(std::string_view path);
+// Folders and files the program creates are its user's alone: they hold credentials.
+inline constexpr mode_t kPrivateDirMode = 0700;
+inline constexpr mode_t kPrivateFileMode = 0600;
+
+// Creates one folder level with the given mode; false when it exists already or cannot be made.
+bool CreateDir(std::string_view path, mode_t mode = kPrivateDirMode);
+// Creates the folder and any missing parents (each new level with the given mode);
+// true when it exists afterwards.
+bool CreateDirs(std::string_view path, mode_t mode = kPrivateDirMode);
+// Takes the group's and others' permission bits off a file or folder the user
+// owns (a link is never followed); true when nothing but the owner may reach it
+// afterwards, false when it is missing, someone else's, or cannot be changed.
+bool MakePrivate(std::string_view path);
+// MakePrivate on the folder and on everything inside it down to depth levels
+// of sub-folders, links left alone; gives how many entries were changed.
+int MakeTreePrivate(std::string_view folder, int depth);
 bool DeleteFile(std::string_view path);
 // The "read-only attribute": the owner-write bit is cleared (root ignores access()).
 bool IsReadOnly(std::string_view path);
@@ -39,14 +51,15 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string& error
 // as it was and gives false with error text. A read-only target is not replaced.
 // A new file gets the given mode; a replaced file keeps the old file's mode.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string& error,
-                     mode_t newFileMode = 0644);
+                     mode_t newFileMode = kPrivateFileMode);
 
 // Path of the running program file, in 1251, from /proc/self/exe.
 std::string ProgramFilePath();
 // $XDG_DATA_HOME, or $HOME/.local/share; empty when neither is set.
 std::string CommonAppDataFolder();
 
-// The system's text for an errno value.
+// The text for an errno value: Russian words (1251), then the system's text in
+// parentheses: "Нет доступа (Permission denied)".
 std::string ErrorText(int err);
 
 // Low-level descriptor calls used by TFile. Each returns -1 and sets err on failure.

@@ -49,8 +49,13 @@ bool AcceptInstanceCalls(int fd) {
             if (errno == EINTR) continue;
             return called;
         }
+        // The name is no secret: any local account may connect, and only this user may raise the window.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        const bool sameUser =
+            ::getsockopt(call, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
         ::close(call);
-        called = true;
+        called = called || sameUser;
     }
 }
 

@@ -9,7 +9,8 @@
 // Starts listening for the data folder (a 1251 path); the descriptor to watch
 // for readability, or -1 when it cannot listen (another listener included).
 int ListenInstanceChannel(std::string_view dataFolder);
-// Takes the pending calls off the listening descriptor; true when there was one.
+// Takes the pending calls off the listening descriptor; true when there was one
+// from this user (SO_PEERCRED); another account's calls are dropped unanswered.
 bool AcceptInstanceCalls(int fd);
 // Calls the listener of the data folder without waiting for it; false when no one listens.
 bool CallInstanceChannel(std::string_view dataFolder);

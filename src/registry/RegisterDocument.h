@@ -29,17 +29,34 @@ struct TImportedRecord {
     std::optional<std::string> Password;
 };
 
+// The longest text an import takes for the field key: the editor's 255 for
+// "Name", else what still fits the field's line of the settings file.
+std::size_t MaxImportedText(std::string_view key);
+inline constexpr std::size_t kMaxNameLength = 255;
+
 // Reads a document made by RegisterToJson (texts UTF-8, turned into 1251).
-// False with error set when the JSON reader refuses it (its own message) or
-// when the root is not an object with a "controllers" array. Elements that
-// are not objects are skipped.
-bool ParseRegisterJson(std::string_view document, std::vector<TImportedRecord>& records, std::string& error);
+// False with error set when the JSON reader refuses it (its own message),
+// when the root is not an object with a "controllers" array, or when a field
+// breaks the controller editor's rules, so that it would not come back from
+// the settings file as it is: a text that is not a string, is longer than
+// MaxImportedText or holds a NUL byte or a line break, a number that is not an
+// integer of 32 bits. That error names the record (from 1) and the field, and
+// errorAt, when given, receives the offset of the field's value in the
+// document (npos when it cannot be told); no record is given then. Trailing
+// blanks of the name, address and comment are dropped, as the settings file
+// drops them. Elements that are not objects are skipped; "Path" is read but
+// never taken over.
+bool ParseRegisterJson(std::string_view document, std::vector<TImportedRecord>& records, std::string& error,
+                       std::size_t* errorAt = nullptr);
 
 struct TRegisterImport {
     std::vector<std::string> added;     // names appended to the register
     std::vector<std::string> replaced;  // names whose record was overwritten
     std::vector<std::string> skipped;   // names another record holds
     std::vector<std::string> invalid;   // names the rule refuses in any register (blank ones)
+    // Replaced records whose new name's folder existed already, so their old folder
+    // (with its mqtt.json and history) stayed where it was: "<new folder> <- <old folder>".
+    std::vector<std::string> folderKept;
 };
 
 // Merges the records into the list, in document order: a record whose name is
@@ -47,7 +64,8 @@ struct TRegisterImport {
 // skipped, or with replace overwrites the record that holds it; a name the
 // rule refuses even in an empty register (a blank one) is never taken. Every added or replaced record gets
 // the folder the controller editor gives it, dataFolder + "Objects/" + FolderName(Name), and that folder is
-// created; a stored "Path" is not taken over, since it belongs to the machine that exported it.
+// created; a stored "Path" is not taken over, since it belongs to the machine that exported it. A replaced
+// record whose folder changes takes its old folder along as the editor does (MoveControllerFolder).
 TRegisterImport ImportRecords(ZOREN_OBJECT_LIST& list, const std::vector<TImportedRecord>& records,
                               bool replace, std::string_view dataFolder);
 

@@ -173,6 +173,14 @@ void TFormEditor::CheckName() {
             reason = std::string("Этот каталог уже у контроллера "_w) + otherName;
             break;
     }
+    // A renamed controller takes its folder, history included, to the new name, unless
+    // that folder is there already: then the old one stays where it is.
+    if (reason.empty() && Object && !Object->Path.empty()) {
+        const std::string newPath = DataFolder + "Objects/" + FolderName(FromQString(EditName->text()));
+        if (newPath != Object->Path && IsControllerFolderInside(Object->Path, DataFolder) &&
+            fs1251::DirectoryExists(Object->Path) && fs1251::PathExists(newPath))
+            reason = "Такой каталог уже есть, прежний останется"_w;
+    }
     LabelNameState->setText(ToQString(reason));
     LabelNameState->setVisible(!reason.empty());
     // The reason takes the preview's second line; the whole path stays in its tool tip.
@@ -195,7 +203,9 @@ void TFormEditor::ButtonOKClick() {
     Object->Login = FromQString(EditLogin->text());
     Object->Password = FromQString(EditPassword->text());
     Object->Comment = FromQString(EditComment->text());
+    const std::string oldPath = Object->Path;
     Object->Path = DataFolder + "Objects/" + FolderName(Object->Name);
+    MoveControllerFolder(oldPath, Object->Path, DataFolder);
     fs1251::CreateDir(Object->Path);
     accept();
 }

@@ -1,7 +1,8 @@
 // The controller editor dialog: enters or changes one register record. Only
 // OK writes the record (all seven fields and the folder path) and creates the
-// controller's working folder; Cancel and the close box leave it alone. Neither
-// Enter nor Escape presses a button.
+// controller's working folder, or, for a renamed controller, moves its old
+// folder to the new name when that is free; Cancel and the close box leave it
+// alone. Neither Enter nor Escape presses a button.
 #pragma once
 
 #include <QDialog>
@@ -29,7 +30,8 @@ public:
     QCheckBox* CheckBoxShowLogin;
     QLineEdit* EditComment;
     QLabel* LabelPath;
-    // Under the folder preview: why OK is disabled; hidden while the name may be given.
+    // Under the folder preview: why OK is disabled, or that the new name's folder exists
+    // so the old one stays; hidden otherwise.
     QLabel* LabelNameState;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;

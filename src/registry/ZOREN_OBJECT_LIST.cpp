@@ -1,9 +1,14 @@
 #include "registry/ZOREN_OBJECT_LIST.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
 #include "storage/AppSettings.h"
 #include "storage/TFastIniFile.h"
 
@@ -254,4 +259,30 @@ bool Base64Decode(std::string_view text, std::string& bytes) {
     out.resize(length);
     bytes = std::move(out);
     return true;
+}
+
+bool IsControllerFolderInside(std::string_view path, std::string_view dataFolder) {
+    if (path.empty() || path.front() != '/') return false;
+    if (dataFolder.empty()) return true;
+    const std::string objects = std::string(dataFolder) + (dataFolder.back() == '/' ? "" : "/") + "Objects/";
+    if (path.substr(0, objects.size()) != objects) return false;
+    std::string_view name = path.substr(objects.size());
+    if (!name.empty() && name.back() == '/') name.remove_suffix(1);
+    // One level below Objects: a ".." or a further "/" could lead anywhere.
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+TFolderMove MoveControllerFolder(std::string_view oldPath, std::string_view newPath, std::string_view dataFolder,
+                                 std::string* error) {
+    if (oldPath == newPath || !IsControllerFolderInside(oldPath, dataFolder) ||
+        !IsControllerFolderInside(newPath, dataFolder) || !fs1251::DirectoryExists(oldPath))
+        return TFolderMove::Nothing;
+    if (fs1251::PathExists(newPath)) return TFolderMove::TargetExists;
+    // Never over a folder that appeared meanwhile: an empty one would be replaced silently.
+    const int r = ::renameat2(AT_FDCWD, fs1251::NativePath(oldPath).c_str(), AT_FDCWD,
+                              fs1251::NativePath(newPath).c_str(), RENAME_NOREPLACE);
+    if (r == 0) return TFolderMove::Moved;
+    const int err = errno;
+    if (error) *error = std::string(oldPath) + ": " + fs1251::ErrorText(err);
+    return err == EEXIST ? TFolderMove::TargetExists : TFolderMove::Failed;
 }

@@ -63,6 +63,22 @@ std::string FolderName(std::string_view name);
 std::size_t MaxStoredText(std::string_view key);
 // The same for a credential, which is stored as its Base64 coding.
 std::size_t MaxStoredCredential(std::string_view key);
+// Whether path is a controller folder the program may use: one level inside
+// dataFolder + "Objects/" (any absolute path while dataFolder is empty, as
+// before a data folder is chosen).
+bool IsControllerFolderInside(std::string_view path, std::string_view dataFolder);
+
+enum class TFolderMove {
+    Nothing,       // same folder, no old folder, or one outside the data folder
+    Moved,         // the old folder, history included, now has the new name
+    TargetExists,  // the new name's folder is there already: the old one stays
+    Failed,        // the system refused (error says why); the old one stays
+};
+// Gives a renamed controller's folder (oldPath, with its mqtt.json and history)
+// the new name newPath, when both lie inside dataFolder's Objects, the old one
+// exists and the new one does not; never over an existing folder.
+TFolderMove MoveControllerFolder(std::string_view oldPath, std::string_view newPath, std::string_view dataFolder,
+                                 std::string* error = nullptr);
 std::string Base64Encode(std::string_view bytes);
 // False when the length is not a multiple of 4.
 bool Base64Decode(std::string_view text, std::string& bytes);

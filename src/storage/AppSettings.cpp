@@ -33,15 +33,26 @@ std::string MakeDataFolder(std::string_view subFolder) {
     if (!base.empty() && fs1251::CreateDirs(base)) {
         result = WithSlash(base) + (subFolder.empty() ? ProgramBaseName() : std::string(subFolder)) + "/";
         fs1251::CreateDir(result);  // it usually exists already
+        // An older version left it readable by everyone; it holds every controller's credentials.
+        fs1251::MakePrivate(result);
     }
     // A plain file of that name is no folder to keep data in either.
     if (!fs1251::DirectoryExists(result)) result = ProgramFolder();
     return result;
 }
 
+std::string FindDataFolder(std::string_view subFolder) {
+    const std::string base = fs1251::CommonAppDataFolder();
+    if (base.empty()) return ProgramFolder();
+    const std::string result =
+        WithSlash(base) + (subFolder.empty() ? ProgramBaseName() : std::string(subFolder)) + "/";
+    return fs1251::PathExists(result) && !fs1251::DirectoryExists(result) ? ProgramFolder() : result;
+}
+
 void OpenIniFile(std::string_view fileName) {
     std::string name = fileName.empty() ? ProgramBaseName() + ".ini" : std::string(fileName);
     IniFile = std::make_unique<TFastIniFile>(DataFolder + name);
+    fs1251::MakePrivate(IniFile->FileName);  // a settings file of an older version may be wider
 }
 
 void CloseIniFile() { IniFile.reset(); }

@@ -13,10 +13,15 @@ extern std::string DataFolder;
 // The application's settings document, or null outside the main window's life.
 extern std::unique_ptr<TFastIniFile> IniFile;
 
-// Determines and creates the data folder (XDG data home + sub-folder + '/'),
-// falling back to the program's folder when that cannot be used.
+// Determines and creates the data folder (XDG data home + sub-folder + '/', made
+// private to the user, a wider one of an older version included), falling back
+// to the program's folder when that cannot be used.
 std::string MakeDataFolder(std::string_view subFolder);
-// Creates and loads IniFile over DataFolder + fileName (ProgramBaseName + ".ini" when empty).
+// The data folder MakeDataFolder would give, found without creating or changing
+// anything: for commands that only read.
+std::string FindDataFolder(std::string_view subFolder);
+// Creates and loads IniFile over DataFolder + fileName (ProgramBaseName + ".ini"
+// when empty); the file is made private to the user.
 void OpenIniFile(std::string_view fileName);
 // Destroys IniFile, which saves it when modified.
 void CloseIniFile();

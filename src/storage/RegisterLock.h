@@ -21,8 +21,9 @@ public:
 
     // Takes the lock of the data folder (a 1251 path ending in '/') without
     // waiting. True when this object now holds it (or held it already); false
-    // when another holder has it, or the lock file cannot be opened (error then
-    // says why; it stays empty when the lock is simply taken).
+    // when another holder has it, or the lock file cannot be opened or is not a
+    // regular file of this user's (a link is never followed; error then says
+    // why; it stays empty when the lock is simply taken).
     bool TryAcquire(std::string_view dataFolder, std::string& error);
     bool TryAcquire(std::string_view dataFolder) {
         std::string error;

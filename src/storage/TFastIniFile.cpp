@@ -113,6 +113,7 @@ bool TFastIniFile::Save() {
             Failed = true;
             return false;
         }
+        fs1251::MakePrivate(FileName);  // a replaced file keeps its mode, an older version's too
         Modified = false;
         return true;
     } catch (...) {

@@ -112,7 +112,7 @@ void TFormUpgradeLoad::DownloadAndRun() {
     const std::string path = DataFolder + "setup.exe";
     std::string error;
     // Written beside the old one and renamed over it: no half-written installer is ever started.
-    if (!fs1251::WriteFileAtomic(path, reply.body, error, 0755)) {
+    if (!fs1251::WriteFileAtomic(path, reply.body, error, 0700)) {
         Fail(std::string("Не удалось сохранить файл обновления:\n"_w) + path + "\n" + error);
         return;
     }

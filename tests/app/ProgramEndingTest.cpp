@@ -2,6 +2,8 @@
 // settings file at once, a termination signal or a session's end goes through
 // the close handling, a kill leaves a whole file, and the temporary files of
 // interrupted saves are gone at the next start.
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "registry/TFormEditor.h"
 #include "support/MainWindowRun.h"
 #include "support/ModalAnswerer.h"
+#include "support/OtherAccount.h"
 #include "support/ProgramProcess.h"
 
 namespace {
@@ -133,24 +136,68 @@ TEST_F(SavedChanges, StartRemovesOnlyLeftoversOfInterruptedSaves) {
     const std::string folder = data + "/Objects/Дом 1";
     std::filesystem::create_directories(folder);
     WriteIni("[OBJECT0]\r\nName=" + std::string("Дом 1"_w) + "\r\nPath=" + Utf8ToCp1251(folder) + "\r\n");
-    const char* removed[] = {"ZorEN_MQTT.ini.tmp481516", "setup.exe.tmp0", "Objects/Дом 1/mqtt.json.tmp23"};
-    const char* kept[] = {"ZorEN_MQTT.ini.tmp",
-                          "ZorEN_MQTT.ini.bak",
-                          "notes.tmp1",
-                          "mqtt.json.tmp5",
-                          "Objects/Дом 1/mqtt.json",
-                          "Objects/Дом 1/mqtt.json.tmp042",
-                          "Objects/Дом 1/ZorEN_MQTT.ini.tmp7"};
-    for (const char* name : removed) TempDir::WriteFile(data + "/" + name, "x");
-    for (const char* name : kept) TempDir::WriteFile(data + "/" + name, "x");
+    // Left by a run that has ended: a process id no process has now, or written long ago.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string endedRun = ".tmp" + std::to_string(ended) + "-5";
+    const std::string liveRun = ".tmp" + std::to_string(::getpid()) + "-6";
+    const std::vector<std::string> removed = {"ZorEN_MQTT.ini" + endedRun, "setup.exe.tmp0",
+                                              "Objects/Дом 1/mqtt.json.tmp23", "Objects/Дом 1/mqtt.json" + endedRun};
+    const std::vector<std::string> kept = {"ZorEN_MQTT.ini.tmp",
+                                           "ZorEN_MQTT.ini.bak",
+                                           "notes.tmp1",
+                                           "mqtt.json.tmp5",
+                                           "Objects/Дом 1/mqtt.json",
+                                           "Objects/Дом 1/mqtt.json.tmp042",
+                                           "Objects/Дом 1/ZorEN_MQTT.ini.tmp7",
+                                           "Objects/Дом 1/mqtt.json" + liveRun,  // a save in progress
+                                           "Objects/Дом 1/mqtt.json.tmp24"};     // an older version's, just now
+    for (const std::string& name : removed) TempDir::WriteFile(data + "/" + name, "x");
+    for (const std::string& name : kept) TempDir::WriteFile(data + "/" + name, "x");
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"setup.exe.tmp0", "Objects/Дом 1/mqtt.json.tmp23"})
+        std::filesystem::last_write_time(data + "/" + name, longAgo);
     Start();
     // The controllers' folders are swept a second after the window is up, between events.
     for (int i = 0; i < 500 && std::filesystem::exists(data + "/" + removed[2]); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    for (const char* name : removed) EXPECT_FALSE(std::filesystem::exists(data + "/" + name)) << name;
-    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(data + "/" + name)) << name;
+    for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(data + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(data + "/" + name)) << name;
+}
+
+// An older version left the data folder, the settings file and the controllers' files
+// readable by every local account; the start makes them private (the folders in slices).
+TEST_F(SavedChanges, StartMakesWhatAnOlderVersionLeftPrivate) {
+    const std::string data = Home().Path() + "/ZorEN_MQTT";
+    const std::string folder = data + "/Objects/Дом 1";
+    std::filesystem::create_directories(folder + "/history");
+    WriteIni("[OBJECT0]\r\nName=" + std::string("Дом 1"_w) + "\r\nPath=" + Utf8ToCp1251(folder) +
+             "\r\nPassword=c2VjcmV0\r\n");
+    TempDir::WriteFile(folder + "/mqtt.json", R"({"http":{"password":"secret"}})");
+    TempDir::WriteFile(folder + "/history/20240101-000000-000-0-read.json", "{}");
+    const std::vector<std::string> files = {data + "/ZorEN_MQTT.ini", folder + "/mqtt.json",
+                                            folder + "/history/20240101-000000-000-0-read.json"};
+    const std::vector<std::string> folders = {data, data + "/Objects", folder, folder + "/history"};
+    for (const std::string& f : files) ::chmod(f.c_str(), 0644);
+    for (const std::string& f : folders) ::chmod(f.c_str(), 0755);
+    Start();
+    auto mode = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    for (int i = 0; i < 500 && mode(files.back()) != 0600; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const std::string& f : files) EXPECT_EQ(mode(f), 0600u) << f;
+    for (const std::string& f : folders) EXPECT_EQ(mode(f), 0700u) << f;
+    if (!other_account::Available()) GTEST_SKIP() << "needs root and runuser";
+    other_account::OpenForPassage(Home().Path());
+    for (const std::string& f : files) EXPECT_FALSE(other_account::Reads(f)) << f;
+    for (const std::string& f : folders) EXPECT_FALSE(other_account::Reads(f)) << f;
 }
 
 // --- the program as a process ---

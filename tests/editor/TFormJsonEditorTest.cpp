@@ -67,8 +67,9 @@ std::string Text(const QString& s) { return FromQString(s); }
 class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = settings.Home().Path() + "/obj";
-        fs1251::CreateDir(folder);
+        // A controller's folder as the register gives it: inside the data folder's Objects.
+        folder = settings.Home().Path() + "/ZorEN_MQTT/Objects/obj";
+        fs1251::CreateDirs(folder);
         controller.Name = "obj";
         controller.Path = folder;
         file = folder + "/mqtt.json";

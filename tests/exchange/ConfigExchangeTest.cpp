@@ -6,7 +6,11 @@
 
 #include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
+#include "registry/ZOREN_OBJECT_LIST.h"
+#include "storage/AppSettings.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -88,6 +92,46 @@ TEST(ConfigExchange, AControllerWithoutAFolderGetsAnErrorAndNoFile) {
         << Cp1251ToUtf8(error);
     controller.Path = "/data/Objects/Дом";
     EXPECT_TRUE(CheckConfigurationFolder(controller, error));
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-edited register's Path of /tmp/... made read and write use that folder.
+TEST(ConfigExchange, AFolderOutsideTheDataFoldersObjectsIsTreatedAsMissing) {
+    const std::string data = "/home/u/.local/share/ZorEN_MQTT/";
+    struct Case {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {data + "Objects/" + std::string("Дом 1"_w), true},
+        {data + "Objects/" + std::string("Дом 1"_w) + "/", true},
+        {"/tmp/elsewhere", false},
+        {data + "Objects", false},
+        {data + "Objects/", false},
+        {data + "Objects/..", false},
+        {data + "Objects/../../x", false},
+        {data + "Objects/a/b", false},
+        {data + "ObjectsX/a", false},
+        {data + "x", false},
+        {"Objects/a", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsControllerFolderInside(c.path, data), c.inside) << c.path;
+
+    TempDir home;
+    const std::string outside = home.Path() + "/outside";
+    DataFolder = fs1251::ModelPath(home.Path()) + "/ZorEN_MQTT/";
+    ZOREN_OBJECT controller;
+    controller.Name = std::string("Дом"_w);
+    controller.Path = fs1251::ModelPath(outside);
+    std::string error;
+    EXPECT_FALSE(StoreReceivedConfiguration(controller, "{}", error));
+    DataFolder.clear();
+    EXPECT_EQ(Cp1251ToUtf8(error), "Каталог контроллера \"Дом\" лежит вне папки данных: " + outside +
+                                       "\nОткройте его командой \"Изменить ...\" и нажмите OK.");
+    EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ protected:
     // Fills the register with the district and starts the main window over it.
     TFormZorenMain& StartOver(FleetSimulator& sim) {
         TFormZorenMain& main = Start();  // loads the (empty) register from the settings file
-        for (const ZOREN_OBJECT& c : RegisterOf(sim, Home().Path())) *ObjectList.New() = c;
+        // The controllers' folders inside the data folder, where the register keeps them.
+        for (const ZOREN_OBJECT& c : RegisterOf(sim, Home().Path() + "/ZorEN_MQTT")) *ObjectList.New() = c;
         main.FillList();
         return main;
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Cp1251.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -207,7 +209,7 @@ TEST(TJSONValueParse, LoadFromFileReadsTheWholeFileWithAnEmptyName) {
         v.LoadFromFile(dir / "missing.json");
         ADD_FAILURE() << "no exception";
     } catch (const EJSONFileError& e) {
-        EXPECT_STREQ(e.what(), "No such file or directory");
+        EXPECT_EQ(Cp1251ToUtf8(e.what()), "Нет такого файла или папки (No such file or directory)");
     }
 }
 

@@ -2,7 +2,11 @@
 // start-up clean-up removes, and nothing else beside the file is touched.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -35,6 +39,13 @@ TEST(SaveLeftovers, NameRule) {
         {"ZorEN_MQTT.ini.tmp1 ", false},
         {"other.ini.tmp1", false},
         {"mqtt.json.tmp1", false},
+        {"ZorEN_MQTT.ini.tmp4242-123456789", true},  // with the writer's process id
+        {"ZorEN_MQTT.ini.tmp1-0", true},
+        {"ZorEN_MQTT.ini.tmp0-5", false},  // no process has id 0
+        {"ZorEN_MQTT.ini.tmp042-5", false},
+        {"ZorEN_MQTT.ini.tmp4242-", false},
+        {"ZorEN_MQTT.ini.tmp4242-1-2", false},
+        {"ZorEN_MQTT.ini.tmp99999999999-5", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fs1251::IsSaveLeftoverName(c.entry, target), c.leftover) << "entry: " << c.entry;
@@ -65,7 +76,10 @@ TEST(SaveLeftovers, RemovesOnlyTheFilesLeftBesideTheTarget) {
     TempDir::WriteFile(dir / "outside", "keep");
     std::filesystem::create_symlink(dir / "outside", folder + "/mqtt.json.tmp88");
 
-    EXPECT_EQ(fs1251::RemoveSaveLeftovers(fs1251::ModelPath(folder) + "/mqtt.json"), 2);
+    // Swept long after they were written: whose they were no longer matters.
+    EXPECT_EQ(fs1251::RemoveSaveLeftovers(fs1251::ModelPath(folder) + "/mqtt.json",
+                                          std::time(nullptr) + 2 * fs1251::kSaveLeftoverAgeSeconds),
+              2);
 
     EXPECT_FALSE(std::filesystem::exists(folder + "/mqtt.json.tmp123"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/mqtt.json.tmp0"));
@@ -74,6 +88,29 @@ TEST(SaveLeftovers, RemovesOnlyTheFilesLeftBesideTheTarget) {
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/mqtt.json.tmp77"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/mqtt.json.tmp88"));
     EXPECT_EQ(TempDir::ReadFile(dir / "outside"), "keep");
+}
+
+// The start-up sweep removed a whole-register read's temporary files while it was saving
+// them; 94 of 1,200 reads failed with "No such file or directory".
+TEST(SaveLeftovers, ALiveWritersFilesStayAnEndedOnesGo) {
+    TempDir dir;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string live = "mqtt.json.tmp" + std::to_string(::getpid()) + "-17";
+    const std::string gone = "mqtt.json.tmp" + std::to_string(ended) + "-18";
+    const std::string older = "mqtt.json.tmp19";  // an older version's name: the writer is unknown
+    for (const std::string& name : {live, gone, older}) TempDir::WriteFile(dir / name, "x");
+    const std::string target = fs1251::ModelPath(dir.Path()) + "/mqtt.json";
+
+    EXPECT_EQ(fs1251::RemoveSaveLeftovers(target), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / gone));
+    EXPECT_TRUE(std::filesystem::exists(dir / live));
+    EXPECT_TRUE(std::filesystem::exists(dir / older));
+    // Once past the age no save can still be writing them.
+    EXPECT_EQ(fs1251::RemoveSaveLeftovers(target, std::time(nullptr) + fs1251::kSaveLeftoverAgeSeconds + 5), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / live));
+    EXPECT_FALSE(std::filesystem::exists(dir / older));
 }
 
 TEST(SaveLeftovers, MissingFolderRemovesNothing) {

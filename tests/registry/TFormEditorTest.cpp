@@ -151,26 +151,47 @@ TEST_F(ControllerEditor, EditWithOkWritesAllFieldsAndKeepsTheRowSelected) {
     EXPECT_EQ(Bytes(w.ListView1->topLevelItem(1)->text(6)), "Подвал"_w);
 }
 
-TEST_F(ControllerEditor, RenameLeavesTheOldFolderAndItsFile) {
-    WriteIni(kTwoControllers);
-    TFormZorenMain& w = Start();
-    const std::string oldFolder = Home().Path() + "/ZorEN_MQTT/Objects/Дом 2";
-    std::filesystem::create_directories(oldFolder);
-    TempDir::WriteFile(oldFolder + "/mqtt.json", "{}");
-    ObjectList.Get(1)->Path = DataFolder + "Objects/" + std::string("Дом 2"_w);
-    w.SelectRow(1);
-    ModalAnswerer answerer;
-    answerer.Then([](QWidget* modal) {
-        auto* editor = static_cast<TFormEditor*>(modal);
-        editor->EditName->setText(Text("Дом 2а"_w));
-        editor->ButtonOK->click();
-    });
-    w.mEditClick();
-    EXPECT_EQ(ObjectList.Get(1)->Path, DataFolder + "Objects/" + std::string("Дом 2а"_w));
-    const std::string newFolder = Home().Path() + "/ZorEN_MQTT/Objects/Дом 2а";
-    EXPECT_TRUE(std::filesystem::is_directory(newFolder));
-    EXPECT_FALSE(std::filesystem::exists(newFolder + "/mqtt.json"));
-    EXPECT_EQ(TempDir::ReadFile(oldFolder + "/mqtt.json"), "{}");
+// A rename pointed the controller at a new empty folder: its mqtt.json and whole history
+// stayed behind unseen ("Нет файла", "Версий нет").
+TEST_F(ControllerEditor, RenameTakesTheFolderAlongUnlessTheNewOneExists) {
+    const std::string objects = Home().Path() + "/ZorEN_MQTT/Objects/";
+    for (bool newExists : {false, true}) {
+        std::filesystem::remove_all(objects);
+        WriteIni(kTwoControllers);
+        TFormZorenMain& w = Start();
+        const std::string oldFolder = objects + "Дом 2", newFolder = objects + "Дом 2а";
+        std::filesystem::create_directories(oldFolder + "/history");
+        TempDir::WriteFile(oldFolder + "/mqtt.json", "{}");
+        TempDir::WriteFile(oldFolder + "/history/20240101-000000-000-0-read.json", "{}");
+        if (newExists) std::filesystem::create_directories(newFolder);
+        ObjectList.Get(1)->Path = DataFolder + "Objects/" + std::string("Дом 2"_w);
+        w.SelectRow(1);
+        ModalAnswerer answerer;
+        std::string stateLine;
+        bool okEnabled = false;
+        answerer.Then([&](QWidget* modal) {
+            auto* editor = static_cast<TFormEditor*>(modal);
+            editor->EditName->setText(Text("Дом 2а"_w));
+            stateLine = editor->LabelNameState->isVisibleTo(editor) ? Bytes(editor->LabelNameState->text()) : "";
+            okEnabled = editor->ButtonOK->isEnabled();
+            editor->ButtonOK->click();
+        });
+        w.mEditClick();
+        EXPECT_TRUE(okEnabled) << newExists;
+        EXPECT_EQ(ObjectList.Get(1)->Path, DataFolder + "Objects/" + std::string("Дом 2а"_w));
+        EXPECT_TRUE(std::filesystem::is_directory(newFolder));
+        if (newExists) {
+            EXPECT_EQ(Cp1251ToUtf8(stateLine), "Такой каталог уже есть, прежний останется");
+            EXPECT_FALSE(std::filesystem::exists(newFolder + "/mqtt.json"));
+            EXPECT_EQ(TempDir::ReadFile(oldFolder + "/mqtt.json"), "{}");
+        } else {
+            EXPECT_EQ(stateLine, "");
+            EXPECT_FALSE(std::filesystem::exists(oldFolder));
+            EXPECT_EQ(TempDir::ReadFile(newFolder + "/mqtt.json"), "{}");
+            EXPECT_TRUE(std::filesystem::exists(newFolder + "/history/20240101-000000-000-0-read.json"));
+        }
+        Stop();
+    }
 }
 
 TEST_F(ControllerEditor, SetObjectFillsTheFields) {

@@ -100,16 +100,16 @@ TEST_F(DiskFaults, DataFolderRemovedDuringTheRun) {
 }
 
 TEST_F(DiskFaults, ControllerFolderThatCannotBeMade) {
-    // A plain file where the controller's folder would have to go.
-    fs::create_directories(DataHome() + "/Objects");
-    TempDir::WriteFile(DataHome() + "/Objects/blocker", "keep me");
-    Register(DataHome() + "/Objects/blocker/a");
+    // A plain file where the controllers' folders would have to go.
+    fs::create_directories(DataHome());
+    TempDir::WriteFile(DataHome() + "/Objects", "keep me");
+    Register(DataHome() + "/Objects/a");
     Start();
     Window().SelectRow(0);
 
     ExpectOneError(Run(&TFormZorenMain::pmReadConfigClick), File() + ": ", "read");
     ExpectOneError(Run(&TFormZorenMain::pmPutConfigClick), std::string("Нет файла: "_w) + File(), "write");
-    EXPECT_EQ(TempDir::ReadFile(DataHome() + "/Objects/blocker"), "keep me");
+    EXPECT_EQ(TempDir::ReadFile(DataHome() + "/Objects"), "keep me");
     EXPECT_EQ(server_.Requests().size(), 1u) << "only the read reached the controller";
 }
 

@@ -2,7 +2,11 @@
 // settings file, which replace that file by rename.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "platform/Cp1251.h"
 #include "storage/RegisterLock.h"
@@ -37,4 +41,39 @@ TEST(RegisterLock, AFolderWithoutRoomForTheLockFileSaysWhy) {
     EXPECT_FALSE(lock.TryAcquire(Utf8ToCp1251(dir.Path()) + "/missing/", error));
     EXPECT_NE(error.find("ZorEN_MQTT.lock: "), std::string::npos) << error;
     EXPECT_FALSE(lock.Held());
+}
+
+// A link named like the lock made the import create an empty file at the link's target.
+TEST(RegisterLock, ALockThatIsNotARegularFileOfTheUsersIsRefused) {
+    TempDir dir;
+    const std::string folder = Utf8ToCp1251(dir.Path()) + "/";
+    const std::string lockPath = dir / "ZorEN_MQTT.lock";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"link to a missing file", [&] { std::filesystem::create_symlink(dir / "target", lockPath); }},
+        {"link to a file", [&] {
+             TempDir::WriteFile(dir / "target", "");
+             std::filesystem::create_symlink(dir / "target", lockPath);
+         }},
+        {"folder", [&] { std::filesystem::create_directory(lockPath); }},
+        {"FIFO", [&] { ::mkfifo(lockPath.c_str(), 0600); }},
+        {"another account's file", [&] {
+             TempDir::WriteFile(lockPath, "");
+             if (::chown(lockPath.c_str(), 65534, 65534) != 0) std::filesystem::remove(lockPath);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(lockPath);
+        std::filesystem::remove(dir / "target");
+        c.make();
+        if (!std::filesystem::exists(std::filesystem::symlink_status(lockPath))) continue;  // not root
+        TRegisterLock lock;
+        std::string error;
+        EXPECT_FALSE(lock.TryAcquire(folder, error)) << c.what;
+        EXPECT_NE(error.find("ZorEN_MQTT.lock: "), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(lock.Held()) << c.what;
+        if (std::string(c.what) == "link to a missing file") EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    }
 }
