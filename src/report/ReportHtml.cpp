@@ -96,7 +96,11 @@ void Title(THtml& h, const TReport& report, const std::vector<int>* pages) {
     });
 
     if (report.Controllers.size() < 2) return;
-    h << "<h2 class=\"section\">" << "Содержание"_w << "</h2>\n" << kTable;
+    h << "<h2 class=\"section\">" << "Содержание"_w << "</h2>\n"
+      << kTable << "<thead><tr><th width=\"8%\">" << "№"_w << "</th><th>" << "Контроллер"_w
+      << "</th><th width=\"30%\">" << "Адрес"_w << "</th>";
+    if (pages) h << "<th width=\"10%\">" << "Стр."_w << "</th>";
+    h << "</tr></thead>\n";
     for (std::size_t i = 0; i < report.Controllers.size(); ++i) {
         const TReportController& c = report.Controllers[i];
         const std::string number = Num(static_cast<long long>(i + 1));
@@ -129,8 +133,8 @@ void Blocks(THtml& h, const TReportController& c) {
     if (!c.BlocksError.empty())
         h << "<p class=\"bad\">" << "Чтение блоков прервано: "_w << Escape(c.BlocksError) << "</p>\n";
     if (c.Blocks.empty()) return;
-    h << kTable << "<tr><th width=\"6%\">" << "№"_w << "</th><th width=\"22%\">" << "Блок"_w
-      << "</th><th width=\"10%\">" << "Адрес"_w << "</th><th>" << "Настройки"_w << "</th></tr>\n";
+    h << kTable << "<thead><tr><th width=\"6%\">" << "№"_w << "</th><th width=\"22%\">" << "Блок"_w
+      << "</th><th width=\"10%\">" << "Адрес"_w << "</th><th>" << "Настройки"_w << "</th></tr></thead>\n";
     for (std::size_t i = 0; i < c.Blocks.size(); ++i) {
         const TReportBlock& b = c.Blocks[i];
         h << "<tr><td>" << Num(static_cast<long long>(i + 1)) << "</td><td>" << Escape(b.DisplayName) << "</td><td>"
@@ -152,9 +156,9 @@ void Blocks(THtml& h, const TReportController& c) {
             h << "<p class=\"muted\">" << "Объектов MQTT нет"_w << "</p>\n";
             continue;
         }
-        h << kTable << "<tr><th width=\"26%\">" << "Объект MQTT"_w << "</th><th width=\"12%\">" << "Имя"_w
+        h << kTable << "<thead><tr><th width=\"26%\">" << "Объект MQTT"_w << "</th><th width=\"12%\">" << "Имя"_w
           << "</th><th width=\"9%\">" << "Топик"_w << "</th><th width=\"6%\">r</th><th>" << "Параметр блока"_w
-          << "</th></tr>\n";
+          << "</th></tr></thead>\n";
         for (const TReportObject& o : b.Objects) {
             const std::string head =
                 "<tr><td>" + Escape(o.DisplayName) + "</td><td class=\"code\">" + Escape(o.Name) + "</td>";
@@ -264,8 +268,8 @@ void Section(THtml& h, const TReportController& c, std::size_t index, bool pageB
     } else if (c.Findings.empty()) {
         h << "<p class=\"good\">" << "Замечаний нет."_w << "</p>\n";
     } else {
-        h << kTable << "<tr><th width=\"16%\">" << "Вид"_w << "</th><th width=\"18%\">" << "Место"_w << "</th><th>"
-          << "Сообщение"_w << "</th></tr>\n";
+        h << kTable << "<thead><tr><th width=\"16%\">" << "Вид"_w << "</th><th width=\"18%\">" << "Место"_w << "</th><th>"
+          << "Сообщение"_w << "</th></tr></thead>\n";
         for (const TFinding& f : c.Findings) {
             h << "<tr><td" << (f.Severity == TFindingSeverity::Error ? " class=\"bad\"" : "") << ">"
               << SeverityText(f.Severity) << "</td><td>" << "строка "_w << Num(static_cast<long long>(f.Line))
