@@ -6,23 +6,12 @@
 
 namespace {
 
-// Kept to what both a browser and Qt's rich text engine understand.
+// For a browser only: the PDF is laid out without a style sheet, which would make
+// Qt's rich text engine match every rule against every element (twice the time
+// for a large register), so all else is said with attributes both understand.
 constexpr std::string_view kStyle =
-    "body { font-family: 'DejaVu Sans', sans-serif; font-size: 9pt; color: #000000; }\n"
-    "h1 { font-size: 22pt; margin-top: 80px; margin-bottom: 6px; }\n"
-    "h2 { font-size: 14pt; margin-top: 4px; margin-bottom: 6px; }\n"
-    "h3 { font-size: 11pt; margin-top: 12px; margin-bottom: 4px; }\n"
-    "h4 { font-size: 9pt; margin-top: 8px; margin-bottom: 3px; }\n"
-    "p { margin-top: 2px; margin-bottom: 2px; }\n"
-    "table { border-collapse: collapse; margin-bottom: 4px; }\n"
-    "th { background-color: #e4e8ee; text-align: left; font-weight: bold; }\n"
-    "td.label { background-color: #f3f5f8; }\n"
-    ".subtitle { font-size: 13pt; color: #333333; }\n"
-    ".muted { color: #666666; }\n"
-    ".bad { color: #b00000; }\n"
-    ".good { color: #006000; }\n"
-    ".code { font-family: 'DejaVu Sans Mono', monospace; }\n"
-    ".section { page-break-before: always; }\n";
+    "body { font-family: 'DejaVu Sans', sans-serif; font-size: 9pt; }\n"
+    "table { border-collapse: collapse; margin-bottom: 4px; }\n";
 
 constexpr std::string_view kTable = "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n";
 
@@ -58,22 +47,24 @@ public:
     void Fields(const std::vector<std::pair<std::string_view, std::string>>& rows) {
         text += "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n";
         for (const auto& [label, value] : rows)
-            text += "<tr><td class=\"label\" width=\"38%\">" + std::string(label) + "</td><td>" + Escape(value) +
+            text += "<tr><td bgcolor=\"#f3f5f8\" width=\"38%\">" + std::string(label) + "</td><td>" + Escape(value) +
                     "</td></tr>\n";
         text += "</table>\n";
     }
 };
 
-void Head(THtml& h, const TReport& report) {
+void Head(THtml& h, const TReport& report, bool browser) {
     h << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << "Отчёт о наладке"_w;
     if (!report.District.empty()) h << " " << "—"_w << " " << Escape(report.District);
-    h << "</title>\n<style>\n" << kStyle << "</style>\n</head>\n<body>\n";
+    h << "</title>\n";
+    if (browser) h << "<style>\n" << kStyle << "</style>\n";
+    h << "</head>\n<body>\n";
 }
 
 void Title(THtml& h, const TReport& report, const std::vector<int>* pages) {
     const TReportSummary s = SummarizeReport(report);
-    h << "<h1>" << "Отчёт о наладке"_w << "</h1>\n<p class=\"subtitle\">"
-      << "Контроллеры ЗОРЕН-RF в режиме MQTT"_w << "</p>\n<p>&nbsp;</p>\n";
+    h << "<h1>" << "Отчёт о наладке"_w << "</h1>\n<p><font size=\"+1\" color=\"#333333\">"
+      << "Контроллеры ЗОРЕН-RF в режиме MQTT"_w << "</font></p>\n<p>&nbsp;</p>\n";
     std::vector<std::pair<std::string_view, std::string>> rows;
     if (!report.District.empty()) rows.emplace_back("Объект"_w, report.District);
     rows.emplace_back("Дата составления"_w, Time(report.CreatedMs));
@@ -96,10 +87,10 @@ void Title(THtml& h, const TReport& report, const std::vector<int>* pages) {
     });
 
     if (report.Controllers.size() < 2) return;
-    h << "<h2 class=\"section\">" << "Содержание"_w << "</h2>\n"
-      << kTable << "<thead><tr><th width=\"8%\">" << "№"_w << "</th><th>" << "Контроллер"_w
-      << "</th><th width=\"30%\">" << "Адрес"_w << "</th>";
-    if (pages) h << "<th width=\"10%\">" << "Стр."_w << "</th>";
+    h << "<h2 style=\"page-break-before: always\">" << "Содержание"_w << "</h2>\n"
+      << kTable << "<thead><tr><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"8%\">" << "№"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\">" << "Контроллер"_w
+      << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"30%\">" << "Адрес"_w << "</th>";
+    if (pages) h << "<th bgcolor=\"#e4e8ee\" align=\"left\" width=\"10%\">" << "Стр."_w << "</th>";
     h << "</tr></thead>\n";
     for (std::size_t i = 0; i < report.Controllers.size(); ++i) {
         const TReportController& c = report.Controllers[i];
@@ -129,12 +120,12 @@ std::string_view SeverityText(TFindingSeverity severity) {
 
 void Blocks(THtml& h, const TReportController& c) {
     h << "<h3>" << "Блоки"_w << "</h3>\n";
-    if (c.Blocks.empty()) h << "<p class=\"muted\">" << "Блоков нет"_w << "</p>\n";
+    if (c.Blocks.empty()) h << "<p><font color=\"#666666\">" << "Блоков нет"_w << "</font></p>\n";
     if (!c.BlocksError.empty())
-        h << "<p class=\"bad\">" << "Чтение блоков прервано: "_w << Escape(c.BlocksError) << "</p>\n";
+        h << "<p><font color=\"#b00000\">" << "Чтение блоков прервано: "_w << Escape(c.BlocksError) << "</font></p>\n";
     if (c.Blocks.empty()) return;
-    h << kTable << "<thead><tr><th width=\"6%\">" << "№"_w << "</th><th width=\"22%\">" << "Блок"_w
-      << "</th><th width=\"10%\">" << "Адрес"_w << "</th><th>" << "Настройки"_w << "</th></tr></thead>\n";
+    h << kTable << "<thead><tr><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"6%\">" << "№"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"22%\">" << "Блок"_w
+      << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"10%\">" << "Адрес"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\">" << "Настройки"_w << "</th></tr></thead>\n";
     for (std::size_t i = 0; i < c.Blocks.size(); ++i) {
         const TReportBlock& b = c.Blocks[i];
         h << "<tr><td>" << Num(static_cast<long long>(i + 1)) << "</td><td>" << Escape(b.DisplayName) << "</td><td>"
@@ -153,25 +144,25 @@ void Blocks(THtml& h, const TReportController& c) {
     for (const TReportBlock& b : c.Blocks) {
         h << "<h4>" << Escape(b.DisplayName) << ": " << "объекты MQTT"_w << "</h4>\n";
         if (b.Objects.empty()) {
-            h << "<p class=\"muted\">" << "Объектов MQTT нет"_w << "</p>\n";
+            h << "<p><font color=\"#666666\">" << "Объектов MQTT нет"_w << "</font></p>\n";
             continue;
         }
-        h << kTable << "<thead><tr><th width=\"26%\">" << "Объект MQTT"_w << "</th><th width=\"12%\">" << "Имя"_w
-          << "</th><th width=\"9%\">" << "Топик"_w << "</th><th width=\"6%\">r</th><th>" << "Параметр блока"_w
+        h << kTable << "<thead><tr><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"26%\">" << "Объект MQTT"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"12%\">" << "Имя"_w
+          << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"9%\">" << "Топик"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"6%\">r</th><th bgcolor=\"#e4e8ee\" align=\"left\">" << "Параметр блока"_w
           << "</th></tr></thead>\n";
         for (const TReportObject& o : b.Objects) {
             const std::string head =
-                "<tr><td>" + Escape(o.DisplayName) + "</td><td class=\"code\">" + Escape(o.Name) + "</td>";
+                "<tr><td>" + Escape(o.DisplayName) + "</td><td>" + Escape(o.Name) + "</td>";
             if (o.Topics.empty()) {
-                h << head << "<td colspan=\"3\" class=\"muted\">" << "топиков нет"_w << "</td></tr>\n";
+                h << head << "<td colspan=\"3\"><font color=\"#666666\">" << "топиков нет"_w << "</font></td></tr>\n";
                 continue;
             }
             bool first = true;
             for (const TReportTopic& t : o.Topics) {
-                h << (first ? head : std::string("<tr><td></td><td></td>")) << "<td class=\"code\">" << Escape(t.Code)
+                h << (first ? head : std::string("<tr><td></td><td></td>")) << "<td>" << Escape(t.Code)
                   << "</td><td>" << (t.R < 0 ? std::string("—"_w) : Num(t.R)) << "</td><td";
-                if (t.R < 0) h << " class=\"muted\">" << "не задан"_w;
-                else if (t.Parameter.empty()) h << " class=\"bad\">" << "нет в каталоге блока"_w;
+                if (t.R < 0) h << "><font color=\"#666666\">" << "не задан"_w << "</font>";
+                else if (t.Parameter.empty()) h << "><font color=\"#b00000\">" << "нет в каталоге блока"_w << "</font>";
                 else h << ">" << Escape(t.Parameter);
                 h << "</td></tr>\n";
                 first = false;
@@ -184,17 +175,17 @@ void Blocks(THtml& h, const TReportController& c) {
 void Document(THtml& h, const TReportController& c) {
     switch (c.State) {
         case TReportDocumentState::NoFolder:
-            h << "<p class=\"bad\">" << "Папка контроллера не задана: конфигурация не читалась."_w << "</p>\n";
+            h << "<p><font color=\"#b00000\">" << "Папка контроллера не задана: конфигурация не читалась."_w << "</font></p>\n";
             return;
         case TReportDocumentState::NoFile:
-            h << "<p class=\"bad\">" << "Конфигурация не прочитана: нет файла mqtt.json."_w << "</p>\n";
+            h << "<p><font color=\"#b00000\">" << "Конфигурация не прочитана: нет файла mqtt.json."_w << "</font></p>\n";
             return;
         case TReportDocumentState::Unreadable:
-            h << "<p class=\"bad\">" << "Файл mqtt.json не читается: "_w << Escape(c.StateError) << "</p>\n";
+            h << "<p><font color=\"#b00000\">" << "Файл mqtt.json не читается: "_w << Escape(c.StateError) << "</font></p>\n";
             return;
         case TReportDocumentState::Invalid:
-            h << "<p class=\"bad\">" << "Файл mqtt.json не является правильным JSON: "_w << Escape(c.StateError)
-              << "</p>\n";
+            h << "<p><font color=\"#b00000\">" << "Файл mqtt.json не является правильным JSON: "_w << Escape(c.StateError)
+              << "</font></p>\n";
             return;
         case TReportDocumentState::Read:
             break;
@@ -214,7 +205,7 @@ void Document(THtml& h, const TReportController& c) {
     });
     h << "<h3>" << "Здание"_w << "</h3>\n";
     if (!c.HasBuilding) {
-        h << "<p class=\"muted\">" << "Здание в конфигурации не описано"_w << "</p>\n";
+        h << "<p><font color=\"#666666\">" << "Здание в конфигурации не описано"_w << "</font></p>\n";
     } else {
         const TReportBuilding& g = c.Building;
         h.Fields({
@@ -231,7 +222,7 @@ void Document(THtml& h, const TReportController& c) {
 // A section laid out alone (the PDF's) starts its own page already: a break before it would add a blank one.
 void Section(THtml& h, const TReportController& c, std::size_t index, bool pageBreak) {
     const std::string number = Num(static_cast<long long>(index + 1));
-    h << (pageBreak ? "<h2 class=\"section\">" : "<h2>") << "<a name=\"c" << number << "\" id=\"c" << number << "\"></a>" << number << ". "
+    h << (pageBreak ? "<h2 style=\"page-break-before: always\">" : "<h2>") << "<a name=\"c" << number << "\" id=\"c" << number << "\"></a>" << number << ". "
       << Escape(c.Name) << "</h2>\n";
     h.Fields({
         {"Имя"_w, c.Name},
@@ -245,34 +236,34 @@ void Section(THtml& h, const TReportController& c, std::size_t index, bool pageB
     h << "<h3>" << "Запись в контроллер"_w << "</h3>\n<p>";
     switch (c.Local) {
         case TReportLocalState::NoWrite:
-            h << "<span class=\"bad\">" << "Конфигурация не записывалась в контроллер (принятой записи в истории нет)."_w
-              << "</span>";
+            h << "<font color=\"#b00000\">" << "Конфигурация не записывалась в контроллер (принятой записи в истории нет)."_w
+              << "</font>";
             break;
         case TReportLocalState::Same:
-            h << "Последняя принятая запись: "_w << Time(c.AcceptedWriteMs) << ". <span class=\"good\">"
-              << "Файл mqtt.json с тех пор не менялся."_w << "</span>";
+            h << "Последняя принятая запись: "_w << Time(c.AcceptedWriteMs) << ". <font color=\"#006000\">"
+              << "Файл mqtt.json с тех пор не менялся."_w << "</font>";
             break;
         case TReportLocalState::Differs:
-            h << "Последняя принятая запись: "_w << Time(c.AcceptedWriteMs) << ". <span class=\"bad\">"
-              << "Файл mqtt.json отличается от записанного."_w << "</span>";
+            h << "Последняя принятая запись: "_w << Time(c.AcceptedWriteMs) << ". <font color=\"#b00000\">"
+              << "Файл mqtt.json отличается от записанного."_w << "</font>";
             break;
     }
     if (c.RefusedWriteMs != 0)
-        h << "<br><span class=\"bad\">" << "Запись "_w << Time(c.RefusedWriteMs) << " отклонена контроллером."_w
-          << "</span>";
+        h << "<br><font color=\"#b00000\">" << "Запись "_w << Time(c.RefusedWriteMs) << " отклонена контроллером."_w
+          << "</font>";
     h << "</p>\n";
 
     h << "<h3>" << "Проверка конфигурации"_w << "</h3>\n";
     if (!c.Checked) {
-        h << "<p class=\"muted\">" << "Не проводилась: нет конфигурации."_w << "</p>\n";
+        h << "<p><font color=\"#666666\">" << "Не проводилась: нет конфигурации."_w << "</font></p>\n";
     } else if (c.Findings.empty()) {
-        h << "<p class=\"good\">" << "Замечаний нет."_w << "</p>\n";
+        h << "<p><font color=\"#006000\">" << "Замечаний нет."_w << "</font></p>\n";
     } else {
-        h << kTable << "<thead><tr><th width=\"16%\">" << "Вид"_w << "</th><th width=\"18%\">" << "Место"_w << "</th><th>"
+        h << kTable << "<thead><tr><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"16%\">" << "Вид"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\" width=\"18%\">" << "Место"_w << "</th><th bgcolor=\"#e4e8ee\" align=\"left\">"
           << "Сообщение"_w << "</th></tr></thead>\n";
         for (const TFinding& f : c.Findings) {
-            h << "<tr><td" << (f.Severity == TFindingSeverity::Error ? " class=\"bad\"" : "") << ">"
-              << SeverityText(f.Severity) << "</td><td>" << "строка "_w << Num(static_cast<long long>(f.Line))
+            h << "<tr><td>" << (f.Severity == TFindingSeverity::Error ? "<font color=\"#b00000\">" : "<font>")
+              << SeverityText(f.Severity) << "</font></td><td>" << "строка "_w << Num(static_cast<long long>(f.Line))
               << ", " << "столбец "_w << Num(static_cast<long long>(f.Column)) << "</td><td>" << Escape(f.Message);
             if (!f.Suggestion.empty()) h << " (" << "возможно, "_w << Escape(f.Suggestion) << ")";
             h << "</td></tr>\n";
@@ -282,17 +273,18 @@ void Section(THtml& h, const TReportController& c, std::size_t index, bool pageB
 
     h << "<h3>" << "Проверка публикации"_w << "</h3>\n";
     if (!c.HasPublication) {
-        h << "<p class=\"muted\">" << "Не проводилась."_w << "</p>\n";
+        h << "<p><font color=\"#666666\">" << "Не проводилась."_w << "</font></p>\n";
         return;
     }
     const TPublicationRecord& p = c.Publication;
     const bool all = p.Seen >= p.Declared && p.Missing.empty();
-    h << "<p>" << Time(p.TimeMs) << ", " << "брокер "_w << Escape(p.Broker) << ": <span class=\""
-      << (all ? "good" : "bad") << "\">" << "получено "_w << Num(p.Seen) << " из "_w << Num(p.Declared) << "</span>";
+    h << "<p>" << Time(p.TimeMs) << ", " << "брокер "_w << Escape(p.Broker) << ": <font color=\""
+      << (all ? "#006000" : "#b00000") << "\">" << "получено "_w << Num(p.Seen) << " из "_w << Num(p.Declared)
+      << "</font>";
     if (!p.Missing.empty()) {
         h << "<br>" << "Не получены: "_w;
         for (std::size_t i = 0; i < p.Missing.size(); ++i)
-            h << (i ? ", " : "") << "<span class=\"code\">" << Escape(p.Missing[i]) << "</span>";
+            h << (i ? ", " : "") << Escape(p.Missing[i]);
     }
     h << "</p>\n";
 }
@@ -306,7 +298,7 @@ std::string Finish(THtml& h) {
 
 std::string ReportHtml(const TReport& report) {
     THtml h;
-    Head(h, report);
+    Head(h, report, true);
     Title(h, report, nullptr);
     for (std::size_t i = 0; i < report.Controllers.size(); ++i) Section(h, report.Controllers[i], i, true);
     return Finish(h);
@@ -314,14 +306,14 @@ std::string ReportHtml(const TReport& report) {
 
 std::string ReportTitleHtml(const TReport& report, const std::vector<int>& pages) {
     THtml h;
-    Head(h, report);
+    Head(h, report, false);
     Title(h, report, &pages);
     return Finish(h);
 }
 
 std::string ReportSectionHtml(const TReport& report, std::size_t index) {
     THtml h;
-    Head(h, report);
+    Head(h, report, false);
     if (index < report.Controllers.size()) Section(h, report.Controllers[index], index, false);
     return Finish(h);
 }

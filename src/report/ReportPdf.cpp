@@ -8,7 +8,12 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include <QThread>
+
+#include <atomic>
 #include <memory>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "platform/Cp1251.h"
@@ -127,15 +132,50 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, 
     const int steps = static_cast<int>(2 * n + 1);
     int step = 0;
     auto advance = [&] { return !progress || progress(++step, steps); };
-    std::vector<std::unique_ptr<QTextDocument>> sections;
-    sections.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        sections.push_back(writer.Lay(ReportSectionHtml(report, i)));
-        if (!advance()) {
-            result.cancelled = true;
-            out.cancelWriting();
-            return result;
+    // Sections are laid out on two threads: parsing and laying out the HTML is most of the work,
+    // and each section is a document of its own. Painting stays on this thread.
+    // The helper's thread owns the font engines its layouts use: it stays until the painting
+    // below has drawn (and released) every section it laid out;
+    // declared before them, so that it ends after they are gone.
+    struct THelper {
+        std::promise<void> painted;
+        std::promise<void> laidOut;
+        std::thread thread;
+        ~THelper() {
+            if (!thread.joinable()) return;
+            painted.set_value();
+            thread.join();
         }
+    } helper;
+    std::vector<std::unique_ptr<QTextDocument>> sections(n);
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> laid{0};
+    std::atomic<bool> stop{false};
+    QThread* const here = QThread::currentThread();
+    auto layOut = [&](bool reporting) {
+        for (std::size_t i = next++; i < n && !stop; i = next++) {
+            std::unique_ptr<QTextDocument> doc = writer.Lay(ReportSectionHtml(report, i));
+            doc->pageCount();
+            if (QThread::currentThread() != here) doc->moveToThread(here);
+            sections[i] = std::move(doc);
+            ++laid;
+            if (reporting && progress && !progress(laid, steps)) stop = true;
+        }
+    };
+    if (n >= 8 && std::thread::hardware_concurrency() > 1) {
+        helper.thread = std::thread([&layOut, &helper, painted = helper.painted.get_future()] {
+            layOut(false);
+            helper.laidOut.set_value();
+            painted.wait();
+        });
+    }
+    layOut(true);
+    if (helper.thread.joinable()) helper.laidOut.get_future().wait();
+    step = laid;
+    if (stop) {
+        result.cancelled = true;
+        out.cancelWriting();
+        return result;
     }
     // The contents' numbers depend on the contents' own length: lay it out until that settles.
     std::vector<int> firstPages(n, 0);

@@ -59,7 +59,7 @@ TEST_F(ReportHtmlTest, OneControllerHasNoContentsAndThePrintedContentsGivePages)
     // A section laid out alone carries no page break (it would begin with a blank page).
     const std::string section = ReportSectionHtml(report, 1);
     EXPECT_NE(section.find(U("2. Второй"_w)), std::string::npos);
-    EXPECT_EQ(section.find("class=\"section\""), std::string::npos);
+    EXPECT_EQ(section.find("page-break"), std::string::npos);
 }
 
 TEST_F(ReportHtmlTest, WritesTheFileOrSaysWhyNot) {

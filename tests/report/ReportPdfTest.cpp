@@ -34,7 +34,11 @@ std::string PageText(const std::string& pdf, int page = 0) {
 
 class ReportPdfTest : public ::testing::Test {
 protected:
-    TReport Build() {
+    // more: further controllers, so that the sections are laid out on two threads.
+    TReport Build(int more = 0) {
+        for (int i = 0; i < more; ++i)
+            controllers_.Add(std::string("Подъезд "_w) + std::to_string(i + 1), "p" + std::to_string(i),
+                             ReportFixture("commissioned.json"));
         controllers_.Add("Дом 12"_w, "d12", ReportFixture("commissioned.json"));
         controllers_.Add("Склад «Восток»"_w, "store", "{\"mqtt\": {\"host\": \"10.0.0.9\", \"password\": \"BrokerSecret77\"}}");
         controllers_.Add("Котельная"_w, "boiler", ReportFixture("commissioned.json"));
@@ -88,7 +92,7 @@ TEST_F(ReportPdfTest, ReadsBackWithEveryNameBrokerBlockTopicAndCatalogueLineAndN
 }
 
 TEST_F(ReportPdfTest, TheContentsGiveThePageWhereEachSectionBegins) {
-    const TReport report = Build();
+    const TReport report = Build(9);
     const std::string file = controllers_.Dir() / "report.pdf";
     const TReportPdfResult r = WriteReportPdf(report, file);
     ASSERT_TRUE(r.ok) << r.error;
