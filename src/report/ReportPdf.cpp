@@ -137,14 +137,15 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, 
     // The helper's thread owns the font engines its layouts use: it stays until the painting
     // below has drawn (and released) every section it laid out;
     // declared before them, so that it ends after they are gone.
+    // A QThread, not a bare thread: the text document starts timers of its own.
     struct THelper {
         std::promise<void> painted;
         std::promise<void> laidOut;
-        std::thread thread;
+        std::unique_ptr<QThread> thread;
         ~THelper() {
-            if (!thread.joinable()) return;
+            if (!thread) return;
             painted.set_value();
-            thread.join();
+            thread->wait();
         }
     } helper;
     std::vector<std::unique_ptr<QTextDocument>> sections(n);
@@ -163,14 +164,15 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, 
         }
     };
     if (n >= 8 && std::thread::hardware_concurrency() > 1) {
-        helper.thread = std::thread([&layOut, &helper, painted = helper.painted.get_future()] {
+        helper.thread.reset(QThread::create([&layOut, &helper, painted = helper.painted.get_future().share()] {
             layOut(false);
             helper.laidOut.set_value();
             painted.wait();
-        });
+        }));
+        helper.thread->start();
     }
     layOut(true);
-    if (helper.thread.joinable()) helper.laidOut.get_future().wait();
+    if (helper.thread) helper.laidOut.get_future().wait();
     step = laid;
     if (stop) {
         result.cancelled = true;
