@@ -46,9 +46,13 @@ public:
     // A two-column table of labelled values; values are escaped here.
     void Fields(const std::vector<std::pair<std::string_view, std::string>>& rows) {
         text += "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n";
-        for (const auto& [label, value] : rows)
-            text += "<tr><td bgcolor=\"#f3f5f8\" width=\"38%\">" + std::string(label) + "</td><td>" + Escape(value) +
-                    "</td></tr>\n";
+        // The column's width once: every further attribute is parsed again for each row.
+        const char* width = " width=\"38%\"";
+        for (const auto& [label, value] : rows) {
+            text += "<tr><td bgcolor=\"#f3f5f8\"" + std::string(width) + ">" + std::string(label) + "</td><td>" +
+                    Escape(value) + "</td></tr>\n";
+            width = "";
+        }
         text += "</table>\n";
     }
 };

@@ -59,8 +59,9 @@ public:
         font.setPointSizeF(kBodyPoints);
         doc->setDefaultFont(font);
         doc->setDocumentMargin(0);
-        doc->setHtml(QString::fromUtf8(htmlUtf8.data(), qsizetype(htmlUtf8.size())));
+        // The page size first: set after the text, it would lay the document out a second time.
         doc->setPageSize(body_);
+        doc->setHtml(QString::fromUtf8(htmlUtf8.data(), qsizetype(htmlUtf8.size())));
         return doc;
     }
 
@@ -114,6 +115,20 @@ bool ReportFontsAvailable() {
 TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, const TReportProgress& progress) {
     TReportPdfResult result;
     EnsureFonts();
+    // The helper's thread (below) owns the font engines its layouts use, which the painting and
+    // the PDF's embedded fonts go on using: it is declared first, so that it ends only after the
+    // sections, the painter and the PDF writer are gone.
+    // A QThread, not a bare thread: the text document starts timers of its own.
+    struct THelper {
+        std::promise<void> painted;
+        std::promise<void> laidOut;
+        std::unique_ptr<QThread> thread;
+        ~THelper() {
+            if (!thread) return;
+            painted.set_value();
+            thread->wait();
+        }
+    } helper;
     QSaveFile out(QString::fromStdString(fs1251::NativePath(file)));
     if (!out.open(QIODevice::WriteOnly)) {
         result.error = file + ": " + Utf8ToCp1251(out.errorString().toStdString());
@@ -134,20 +149,6 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, 
     auto advance = [&] { return !progress || progress(++step, steps); };
     // Sections are laid out on two threads: parsing and laying out the HTML is most of the work,
     // and each section is a document of its own. Painting stays on this thread.
-    // The helper's thread owns the font engines its layouts use: it stays until the painting
-    // below has drawn (and released) every section it laid out;
-    // declared before them, so that it ends after they are gone.
-    // A QThread, not a bare thread: the text document starts timers of its own.
-    struct THelper {
-        std::promise<void> painted;
-        std::promise<void> laidOut;
-        std::unique_ptr<QThread> thread;
-        ~THelper() {
-            if (!thread) return;
-            painted.set_value();
-            thread->wait();
-        }
-    } helper;
     std::vector<std::unique_ptr<QTextDocument>> sections(n);
     std::atomic<std::size_t> next{0};
     std::atomic<int> laid{0};
