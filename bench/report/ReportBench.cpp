@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTextDocument>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,8 +106,18 @@ void PdfPlainQt(benchmark::State& state) {
 
 BENCHMARK(Gather)->Name("report/500/gather")->Unit(benchmark::kMillisecond);
 BENCHMARK(Html)->Name("report/500/html")->Unit(benchmark::kMillisecond);
-BENCHMARK(PdfOurs)->Name("report/500/pdf*")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(PdfPlainQt)->Name("report/500/pdf-qt-print*")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(PdfOurs)
+    ->Name("report/500/pdf*")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
+BENCHMARK(PdfPlainQt)
+    ->Name("report/500/pdf-qt-print*")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     int qargc = 3;

@@ -68,7 +68,8 @@ int ReportCommand(const cli::Args& args) {
         } else if (a == "--district" || a == "--engineer") {
             inNames = false;
             if (!value(a == "--district" ? district : engineer))
-                return cli::UsageError("report", std::string("после "_w) + a + std::string(" укажите текст"_w));
+                return cli::UsageError("report",
+                                       std::string("после "_w) + a + std::string(" укажите текст"_w));
         } else if (a.size() > 1 && a[0] == '-') {
             return cli::UsageError("report", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
         } else if (inNames) {
@@ -78,12 +79,17 @@ int ReportCommand(const cli::Args& args) {
         }
     }
     if (all == namesGiven) return cli::UsageError("report", "укажите --names ИМЯ ... или --all"_w);
-    if (namesGiven && names.empty()) return cli::UsageError("report", "после --names укажите имена контроллеров"_w);
-    if (output.empty()) return cli::UsageError("report", "укажите файл отчёта: -o ФАЙЛ.pdf или -o ФАЙЛ.html"_w);
+    if (namesGiven && names.empty())
+        return cli::UsageError("report", "после --names укажите имена контроллеров"_w);
+    if (output.empty())
+        return cli::UsageError("report", "укажите файл отчёта: -o ФАЙЛ.pdf или -o ФАЙЛ.html"_w);
     TFormat format;
-    if (EndsWithNoCase(output, ".pdf")) format = TFormat::Pdf;
-    else if (EndsWithNoCase(output, ".html") || EndsWithNoCase(output, ".htm")) format = TFormat::Html;
-    else return cli::UsageError("report", "файл отчёта должен оканчиваться на .pdf или .html"_w);
+    if (EndsWithNoCase(output, ".pdf"))
+        format = TFormat::Pdf;
+    else if (EndsWithNoCase(output, ".html") || EndsWithNoCase(output, ".htm"))
+        format = TFormat::Html;
+    else
+        return cli::UsageError("report", "файл отчёта должен оканчиваться на .pdf или .html"_w);
 
     cli::OpenDataFolder();
     ZOREN_OBJECT_LIST list;

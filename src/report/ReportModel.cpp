@@ -27,7 +27,8 @@ std::vector<std::string> LoopSettings(const DEVICE_VELT& block) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < block.loopType.size(); ++i) {
         if (block.loopType[i] == -1) continue;
-        lines.push_back(std::string("Шлейф "_w) + std::to_string(i + 1) + ": " + LoopSettingText(block.loopType[i]));
+        lines.push_back(std::string("Шлейф "_w) + std::to_string(i + 1) + ": " +
+                        LoopSettingText(block.loopType[i]));
     }
     if (lines.empty()) lines.emplace_back("Настройки шлейфов не заданы"_w);
     return lines;
@@ -39,7 +40,8 @@ std::vector<std::string> LiftAlarms(const DEVICE_RUML& block) {
         if (a.lift == 0) continue;
         std::string line = std::string("Лифт "_w) + std::to_string(a.lift) + std::string(", авария "_w) +
                            std::to_string(a.alarmNumber) + ": ";
-        line += a.text.empty() ? std::string("без текста"_w) : std::string("«"_w) + a.text + std::string("»"_w);
+        line +=
+            a.text.empty() ? std::string("без текста"_w) : std::string("«"_w) + a.text + std::string("»"_w);
         line += std::string(" (флаг "_w) + std::to_string(a.flag) + "; " + std::to_string(a.value1) + ", " +
                 std::to_string(a.value2) + ", " + std::to_string(a.value3) + ")";
         lines.push_back(std::move(line));
@@ -96,7 +98,7 @@ void ReadDocument(std::string_view bytes, TReportController& c) {
     } catch (const EJSONException& e) {
         c.BlocksError = e.what();
     }
-    c.Broker = {main.host, main.port, main.username, main.qos, main.retain,
+    c.Broker = {main.host,      main.port,        main.username,     main.qos,      main.retain,
                 main.willTopic, main.willMessage, main.addTimestamp, main.buffering};
     const TJSONValue* buildings = root.ByPath("buildings");
     c.HasBuilding = buildings && buildings->GetByIndex(0);
@@ -181,16 +183,24 @@ TReportController ReadController(const ZOREN_OBJECT& controller, std::string* by
 
 std::string LoopSettingText(int value) {
     switch (value) {
-        case 0: return std::string("Не используется (всегда норма)"_w);
-        case 1: return std::string("Активный пожарный (дымовой)"_w);
-        case 2: return std::string("Пассивный пожарный"_w);
-        case 3: return std::string("Нормально разомкнутый"_w);
-        case 4: return std::string("Нормально замкнутый"_w);
-        default: return std::string("настройка "_w) + std::to_string(value);
+        case 0:
+            return std::string("Не используется (всегда норма)"_w);
+        case 1:
+            return std::string("Активный пожарный (дымовой)"_w);
+        case 2:
+            return std::string("Пассивный пожарный"_w);
+        case 3:
+            return std::string("Нормально разомкнутый"_w);
+        case 4:
+            return std::string("Нормально замкнутый"_w);
+        default:
+            return std::string("настройка "_w) + std::to_string(value);
     }
 }
 
-TReportController ReadControllerReport(const ZOREN_OBJECT& controller) { return ReadController(controller, nullptr); }
+TReportController ReadControllerReport(const ZOREN_OBJECT& controller) {
+    return ReadController(controller, nullptr);
+}
 
 bool BuildReport(const std::vector<const ZOREN_OBJECT*>& controllers, TReport& report,
                  const TReportProgress& progress) {
@@ -230,21 +240,36 @@ TReportSummary SummarizeReport(const TReport& report) {
     for (const TReportController& c : report.Controllers) {
         ++s.Controllers;
         switch (c.State) {
-            case TReportDocumentState::Read: ++s.Read; break;
+            case TReportDocumentState::Read:
+                ++s.Read;
+                break;
             case TReportDocumentState::NoFolder:
-            case TReportDocumentState::NoFile: ++s.WithoutFile; break;
+            case TReportDocumentState::NoFile:
+                ++s.WithoutFile;
+                break;
             case TReportDocumentState::Unreadable:
-            case TReportDocumentState::Invalid: ++s.Faulty; break;
+            case TReportDocumentState::Invalid:
+                ++s.Faulty;
+                break;
         }
         switch (c.Local) {
-            case TReportLocalState::NoWrite: ++s.NeverWritten; break;
-            case TReportLocalState::Same: ++s.Written; break;
-            case TReportLocalState::Differs: ++s.ChangedSinceWrite; break;
+            case TReportLocalState::NoWrite:
+                ++s.NeverWritten;
+                break;
+            case TReportLocalState::Same:
+                ++s.Written;
+                break;
+            case TReportLocalState::Differs:
+                ++s.ChangedSinceWrite;
+                break;
         }
         if (HasErrors(c.Findings)) ++s.WithErrors;
-        if (!c.HasPublication) ++s.NotVerified;
-        else if (c.Publication.Seen >= c.Publication.Declared && c.Publication.Missing.empty()) ++s.Published;
-        else ++s.PublishedPartly;
+        if (!c.HasPublication)
+            ++s.NotVerified;
+        else if (c.Publication.Seen >= c.Publication.Declared && c.Publication.Missing.empty())
+            ++s.Published;
+        else
+            ++s.PublishedPartly;
     }
     return s;
 }

@@ -39,7 +39,7 @@ struct TReportObject {
 struct TReportBlock {
     int Kind = 0;
     int Address = 0;
-    std::string DisplayName;            // "ВЕЛТ-С 3"
+    std::string DisplayName;  // "ВЕЛТ-С 3"
     bool Debug = false;
     std::vector<std::string> Settings;  // loop settings or lift alarms in words, one a line
     std::vector<TReportObject> Objects;
@@ -93,7 +93,7 @@ struct TReportController {
     // History.
     long long AcceptedWriteMs = 0;  // 0: none
     TReportLocalState Local = TReportLocalState::NoWrite;
-    long long RefusedWriteMs = 0;   // a newer write the controller did not accept; 0: none
+    long long RefusedWriteMs = 0;  // a newer write the controller did not accept; 0: none
 
     // The configuration check (documents that were read or are invalid).
     bool Checked = false;
@@ -105,8 +105,8 @@ struct TReportController {
 };
 
 struct TReport {
-    std::string District;   // 1251, may be empty
-    std::string Engineer;   // 1251, may be empty
+    std::string District;     // 1251, may be empty
+    std::string Engineer;     // 1251, may be empty
     long long CreatedMs = 0;  // UTC milliseconds
     std::vector<TReportController> Controllers;
 };
@@ -114,14 +114,14 @@ struct TReport {
 // Counts shown on the title page.
 struct TReportSummary {
     int Controllers = 0;
-    int Read = 0;           // with a configuration read into the report
-    int WithoutFile = 0;    // no folder or no mqtt.json
-    int Faulty = 0;         // unreadable or invalid mqtt.json
-    int Written = 0;        // an accepted write, mqtt.json unchanged since
+    int Read = 0;         // with a configuration read into the report
+    int WithoutFile = 0;  // no folder or no mqtt.json
+    int Faulty = 0;       // unreadable or invalid mqtt.json
+    int Written = 0;      // an accepted write, mqtt.json unchanged since
     int ChangedSinceWrite = 0;
     int NeverWritten = 0;
-    int WithErrors = 0;     // the check found errors
-    int Published = 0;      // the last verification saw every declared pair
+    int WithErrors = 0;  // the check found errors
+    int Published = 0;   // the last verification saw every declared pair
     int PublishedPartly = 0;
     int NotVerified = 0;
 };

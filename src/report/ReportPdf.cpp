@@ -7,12 +7,10 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
-
 #include <QThread>
-
 #include <atomic>
-#include <memory>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -112,7 +110,8 @@ bool ReportFontsAvailable() {
     return QFontInfo(QFont(kFamily)).family() == kFamily;
 }
 
-TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, const TReportProgress& progress) {
+TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file,
+                                const TReportProgress& progress) {
     TReportPdfResult result;
     EnsureFonts();
     // The helper's thread (below) owns the font engines its layouts use, which the painting and
@@ -165,11 +164,12 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, 
         }
     };
     if (n >= 8 && std::thread::hardware_concurrency() > 1) {
-        helper.thread.reset(QThread::create([&layOut, &helper, painted = helper.painted.get_future().share()] {
-            layOut(false);
-            helper.laidOut.set_value();
-            painted.wait();
-        }));
+        helper.thread.reset(
+            QThread::create([&layOut, &helper, painted = helper.painted.get_future().share()] {
+                layOut(false);
+                helper.laidOut.set_value();
+                painted.wait();
+            }));
         helper.thread->start();
     }
     layOut(true);

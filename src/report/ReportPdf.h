@@ -18,7 +18,8 @@ struct TReportPdfResult {
 // Writes the report to the file (a 1251 path), replacing it only when the whole
 // PDF is written. progress gets (done, total) steps of the layout and of the
 // painting; false from it cancels and leaves the old file as it was.
-TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file, const TReportProgress& progress = {});
+TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file,
+                                const TReportProgress& progress = {});
 
 // Whether the DejaVu family the report asks for is the one the system gives
 // (its fonts are then embedded, so Cyrillic prints and copies right).

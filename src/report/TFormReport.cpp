@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <chrono>
 
 #include "dialogs/MessageDialogs.h"
@@ -55,7 +54,8 @@ TFormReport::TFormReport(QWidget* owner, const ZOREN_OBJECT_LIST& list, const ZO
                                     : ToQString("Выбранный: нет выбранного контроллера"_w));
     RadioSelected->setEnabled(selected != nullptr);
     RadioChecked = new QRadioButton(ToQString("Отмеченные в списке"_w), scope);
-    RadioAll = new QRadioButton(ToQString(std::string("Весь реестр ("_w) + std::to_string(list.Count()) + ")"), scope);
+    RadioAll = new QRadioButton(
+        ToQString(std::string("Весь реестр ("_w) + std::to_string(list.Count()) + ")"), scope);
     ListControllers = new QListWidget(scope);
     ListControllers->setObjectName(QStringLiteral("ListControllers"));
     for (int i = 0; i < list.Count(); ++i) {
@@ -85,6 +85,7 @@ TFormReport::TFormReport(QWidget* owner, const ZOREN_OBJECT_LIST& list, const ZO
     EditFile = new QLineEdit(this);
     ButtonBrowse = new QPushButton(QStringLiteral("..."), this);
     ButtonBrowse->setToolTip(ToQString("Выбрать файл"_w));
+    ButtonBrowse->setFixedWidth(ButtonBrowse->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 3);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(EditFile, 1);
     fileRow->addWidget(ButtonBrowse);
@@ -112,8 +113,9 @@ TFormReport::TFormReport(QWidget* owner, const ZOREN_OBJECT_LIST& list, const ZO
     const bool pdf = !IniFile || IniFile->ReadString(kSection, "Format", "pdf") != "html";
     (pdf ? RadioPdf : RadioHtml)->setChecked(true);
     const std::string folder = IniFile ? IniFile->ReadString(kSection, "Folder", "") : std::string();
-    EditFile->setText(folder.empty() ? DefaultFile(pdf)
-                                     : QDir(ToQString(folder)).filePath(QFileInfo(DefaultFile(pdf)).fileName()));
+    EditFile->setText(folder.empty()
+                          ? DefaultFile(pdf)
+                          : QDir(ToQString(folder)).filePath(QFileInfo(DefaultFile(pdf)).fileName()));
 
     connect(ButtonOK, &QPushButton::clicked, this, &TFormReport::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -142,7 +144,9 @@ std::vector<const ZOREN_OBJECT*> TFormReport::ChosenControllers() const {
 
 bool TFormReport::PdfChosen() const { return RadioPdf->isChecked(); }
 
-void TFormReport::UpdateState() { ButtonOK->setEnabled(!ChosenControllers().empty() || RadioChecked->isChecked()); }
+void TFormReport::UpdateState() {
+    ButtonOK->setEnabled(!ChosenControllers().empty() || RadioChecked->isChecked());
+}
 
 void TFormReport::FormatChanged() {
     QString file = EditFile->text();
@@ -153,8 +157,10 @@ void TFormReport::FormatChanged() {
 }
 
 void TFormReport::ButtonBrowseClick() {
-    const QString filter = PdfChosen() ? ToQString("Документ PDF (*.pdf)"_w) : ToQString("Страница HTML (*.html *.htm)"_w);
-    const QString file = QFileDialog::getSaveFileName(this, ToQString("Отчёт о наладке"_w), EditFile->text(), filter);
+    const QString filter =
+        PdfChosen() ? ToQString("Документ PDF (*.pdf)"_w) : ToQString("Страница HTML (*.html *.htm)"_w);
+    const QString file =
+        QFileDialog::getSaveFileName(this, ToQString("Отчёт о наладке"_w), EditFile->text(), filter);
     if (!file.isEmpty()) EditFile->setText(file);
 }
 
@@ -175,9 +181,10 @@ void TFormReport::ButtonOKClick() {
     accept();
 }
 
-bool MakeReport(QWidget* owner, const std::vector<const ZOREN_OBJECT*>& controllers, const std::string& district,
-                const std::string& engineer, const std::string& file, bool pdf) {
-    QProgressDialog progress(ToQString("Отчёт о наладке: сбор сведений"_w), ToQString("Отмена"_w), 0, 100, owner);
+bool MakeReport(QWidget* owner, const std::vector<const ZOREN_OBJECT*>& controllers,
+                const std::string& district, const std::string& engineer, const std::string& file, bool pdf) {
+    QProgressDialog progress(ToQString("Отчёт о наладке: сбор сведений"_w), ToQString("Отмена"_w), 0, 100,
+                             owner);
     progress.setWindowTitle(ToQString("Отчёт о наладке"_w));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -201,7 +208,8 @@ bool MakeReport(QWidget* owner, const std::vector<const ZOREN_OBJECT*>& controll
     if (!BuildReport(controllers, report,
                      [&](int done, int total) { return step(done * readShare / std::max(total, 1)); }))
         return false;
-    progress.setLabelText(ToQString(pdf ? "Отчёт о наладке: вёрстка PDF"_w : "Отчёт о наладке: запись HTML"_w));
+    progress.setLabelText(
+        ToQString(pdf ? "Отчёт о наладке: вёрстка PDF"_w : "Отчёт о наладке: запись HTML"_w));
     std::string error;
     if (pdf) {
         const TReportPdfResult r = WriteReportPdf(report, file, [&](int done, int total) {
@@ -209,8 +217,10 @@ bool MakeReport(QWidget* owner, const std::vector<const ZOREN_OBJECT*>& controll
         });
         if (r.cancelled) return false;
         error = r.error;
-        if (r.ok) error.clear();
-        else if (error.empty()) error = file;
+        if (r.ok)
+            error.clear();
+        else if (error.empty())
+            error = file;
     } else if (!WriteReportHtml(report, file, error)) {
         if (error.empty()) error = file;
     } else {
@@ -238,7 +248,8 @@ void ShowReportDialog(QWidget* owner, const ZOREN_OBJECT_LIST& list, const ZOREN
         IniFile->WriteString(kSection, "Format", pdf ? "pdf" : "html");
         IniFile->WriteString(kSection, "Folder", FromQString(QFileInfo(file).absolutePath()));
     }
-    if (!MakeReport(owner, controllers, district, engineer, fs1251::ModelPath(file.toStdString()), pdf)) return;
+    if (!MakeReport(owner, controllers, district, engineer, fs1251::ModelPath(file.toStdString()), pdf))
+        return;
     if (!OpenReportFile || !OpenReportFile(file))
         ShowInfoMessage(owner, std::string("Отчёт сохранён: "_w) + FromQString(file), "Внимание"_w);
 }

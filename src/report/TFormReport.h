@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,8 +58,8 @@ void ShowReportDialog(QWidget* owner, const ZOREN_OBJECT_LIST& list, const ZOREN
 
 // Writes the report of the controllers to the file under a progress window
 // with "Отмена"; errors are shown to the owner. True when the file was written.
-bool MakeReport(QWidget* owner, const std::vector<const ZOREN_OBJECT*>& controllers, const std::string& district,
-                const std::string& engineer, const std::string& file, bool pdf);
+bool MakeReport(QWidget* owner, const std::vector<const ZOREN_OBJECT*>& controllers,
+                const std::string& district, const std::string& engineer, const std::string& file, bool pdf);
 
 // How a written report is opened (the desktop's viewer through QDesktopServices);
 // tests put their own here. False when nothing could open it.

@@ -29,7 +29,8 @@ protected:
     ReportCli() {
         const std::string data = home_.Path() + "/ZorEN_MQTT";
         std::filesystem::create_directories(data);
-        const std::string document = TempDir::ReadFile(std::string(ZOREN_TEST_DATA) + "/report/commissioned.json");
+        const std::string document =
+            TempDir::ReadFile(std::string(ZOREN_TEST_DATA) + "/report/commissioned.json");
         std::string ini;
         const char* names[] = {"Дом 12", "Котельная", "Склад «Восток»"};
         for (int i = 0; i < 3; ++i) {
@@ -37,8 +38,9 @@ protected:
             std::filesystem::create_directories(folder);
             if (i < 2) TempDir::WriteFile(folder + "/mqtt.json", document);
             ini += "[OBJECT" + std::to_string(i) + "]\r\nName=" + Utf8ToCp1251(names[i]) + "\r\nIp=10.7.0." +
-                   std::to_string(i + 1) + "\r\nPath=" + Utf8ToCp1251(folder) + "\r\nComment=\r\nMqttId=" +
-                   std::to_string(700 + i) + "\r\nMqttIndex=1\r\nLogin=" + Base64Encode("regLogin55") +
+                   std::to_string(i + 1) + "\r\nPath=" + Utf8ToCp1251(folder) +
+                   "\r\nComment=\r\nMqttId=" + std::to_string(700 + i) +
+                   "\r\nMqttIndex=1\r\nLogin=" + Base64Encode("regLogin55") +
                    "\r\nPassword=" + Base64Encode("RegSecret66") + "\r\n";
         }
         TempDir::WriteFile(data + "/ZorEN_MQTT.ini", ini);
@@ -51,11 +53,12 @@ protected:
 };
 
 TEST_F(ReportCli, AllControllersAsPdfReadBackWithoutCredentials) {
-    const CliResult r = Exec({"report", "--all", "-o", Out("отчёт.pdf"), "--district", "Район 7", "--engineer",
-                              "Петров П. П."});
+    const CliResult r = Exec(
+        {"report", "--all", "-o", Out("отчёт.pdf"), "--district", "Район 7", "--engineer", "Петров П. П."});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("Отчёт записан: " + Out("отчёт.pdf") + " (контроллеров: 3, страниц: "), std::string::npos)
+    EXPECT_NE(r.out.find("Отчёт записан: " + Out("отчёт.pdf") + " (контроллеров: 3, страниц: "),
+              std::string::npos)
         << r.out;
     const std::string text = Pdftotext(Out("отчёт.pdf"));
     for (const char* expected : {"Район 7", "Петров П. П.", "Дом 12", "Котельная", "Склад «Восток»",

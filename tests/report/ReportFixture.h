@@ -53,5 +53,5 @@ private:
 };
 
 // Every credential the fixtures hold: none may reach a report.
-inline const std::vector<std::string> kReportSecrets = {"regLogin55", "RegSecret66", "BrokerSecret77", "httpAdmin",
-                                                        "HttpSecret88"};
+inline const std::vector<std::string> kReportSecrets = {"regLogin55", "RegSecret66", "BrokerSecret77",
+                                                        "httpAdmin", "HttpSecret88"};

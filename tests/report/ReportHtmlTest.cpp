@@ -29,13 +29,31 @@ TEST_F(ReportHtmlTest, NamesEveryControllerBrokerBlockTopicAndCatalogueLineAndNo
     const std::string html = ReportHtml(Build(true));
     ASSERT_TRUE(IsValidUtf8(html));
     for (const std::string_view text1251 : {
-             "Район «Северный»"_w, "Иванов И. И."_w, "Дом 12"_w, "broker.district-7.local"_w, "zoren-d7"_w,
-             "10.0.0.9"_w, "ЗОРЕН-RF"_w, "ВЕЛТ-С 3"_w, "РУМЛ 5"_w, "Лифт 2"_w, "CNN"_w, "BTR"_w, "MOD"_w, "XYZ"_w,
-             "1 - Cпособ подключения к серверу MQTT"_w, "9 - Температура встроенного датчика"_w, "11 - MOD лифт 2"_w,
-             "нет в каталоге блока"_w, "Шлейф 3: Нормально замкнутый"_w, "«Door open»"_w, "Содержание"_w,
+             "Район «Северный»"_w,
+             "Иванов И. И."_w,
+             "Дом 12"_w,
+             "broker.district-7.local"_w,
+             "zoren-d7"_w,
+             "10.0.0.9"_w,
+             "ЗОРЕН-RF"_w,
+             "ВЕЛТ-С 3"_w,
+             "РУМЛ 5"_w,
+             "Лифт 2"_w,
+             "CNN"_w,
+             "BTR"_w,
+             "MOD"_w,
+             "XYZ"_w,
+             "1 - Cпособ подключения к серверу MQTT"_w,
+             "9 - Температура встроенного датчика"_w,
+             "11 - MOD лифт 2"_w,
+             "нет в каталоге блока"_w,
+             "Шлейф 3: Нормально замкнутый"_w,
+             "«Door open»"_w,
+             "Содержание"_w,
          })
         EXPECT_NE(html.find(U(text1251)), std::string::npos) << U(text1251);
-    for (const std::string& secret : kReportSecrets) EXPECT_EQ(html.find(secret), std::string::npos) << secret;
+    for (const std::string& secret : kReportSecrets)
+        EXPECT_EQ(html.find(secret), std::string::npos) << secret;
     // A register name is text, never markup.
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_NE(html.find(U("&lt;b&gt;Склад &amp; Ко&lt;/b&gt;"_w)), std::string::npos);

@@ -51,8 +51,8 @@ TEST(ReportModelTest, ReadsTheDocumentIntoBrokerBuildingBlocksAndTopicsWithTheir
     EXPECT_EQ(velt.DisplayName, "ВЕЛТ-С 3"_w);
     EXPECT_TRUE(velt.Debug);
     // Loops without a setting are left out; 7 is no setting the editor knows, so it is shown as a number.
-    EXPECT_EQ(velt.Settings, Lines({"Шлейф 1: Активный пожарный (дымовой)"_w, "Шлейф 3: Нормально замкнутый"_w,
-                                      "Шлейф 5: настройка 7"_w}));
+    EXPECT_EQ(velt.Settings, Lines({"Шлейф 1: Активный пожарный (дымовой)"_w,
+                                    "Шлейф 3: Нормально замкнутый"_w, "Шлейф 5: настройка 7"_w}));
     EXPECT_EQ(velt.Objects[0].DisplayName, "Пожарный извещатель температурный 2"_w);
     EXPECT_EQ(velt.Objects[0].Topics[1].Parameter, "9 - Температура встроенного датчика"_w);
     EXPECT_EQ(velt.Objects[1].Topics[0].R, -1);
@@ -60,8 +60,7 @@ TEST(ReportModelTest, ReadsTheDocumentIntoBrokerBuildingBlocksAndTopicsWithTheir
 
     const TReportBlock& ruml = c.Blocks[2];
     EXPECT_EQ(ruml.DisplayName, "РУМЛ 5"_w);
-    EXPECT_EQ(ruml.Settings,
-              Lines({"Лифт 2, авария 4: «Door open» (флаг 1; 15, 3, 0)"_w}));
+    EXPECT_EQ(ruml.Settings, Lines({"Лифт 2, авария 4: «Door open» (флаг 1; 15, 3, 0)"_w}));
     EXPECT_EQ(ruml.Objects[0].Topics[0].Parameter, "11 - MOD лифт 2"_w);
     // A parameter number the block's catalogue lacks has no line.
     EXPECT_EQ(ruml.Objects[0].Topics[1].R, 99);
@@ -121,8 +120,8 @@ TEST(ReportModelTest, TheLastAcceptedWriteIsComparedWithTheFileAndARefusalAfterI
     std::string error;
     for (const ZOREN_OBJECT* c : {&same, &changed, &refused}) {
         g_clock = 1'800'000'000'000;
-        ASSERT_TRUE(TConfigHistory(c->Path).Add(THistorySource::Write, document, "configuration is correct\r\n",
-                                                true, error))
+        ASSERT_TRUE(TConfigHistory(c->Path).Add(THistorySource::Write, document,
+                                                "configuration is correct\r\n", true, error))
             << error;
     }
     g_clock += 60'000;
@@ -151,7 +150,8 @@ TEST(ReportModelTest, TheNewestPublicationRecordIsTakenAndProgressCanCancel) {
     const ZOREN_OBJECT& c = controllers.Add("Опубликован"_w, "pub", ReportFixture("commissioned.json"));
     controllers.Add("Второй"_w, "second", "{}");
     std::string error;
-    ASSERT_TRUE(StorePublicationRecord(c.Path, {1000, "", "broker:1883", 4, 2, {"LFT/2/MOD", "LFT/2/XYZ"}}, error));
+    ASSERT_TRUE(
+        StorePublicationRecord(c.Path, {1000, "", "broker:1883", 4, 2, {"LFT/2/MOD", "LFT/2/XYZ"}}, error));
     ASSERT_TRUE(StorePublicationRecord(c.Path, {2000, "", "broker:8883", 4, 4, {}}, error));
 
     TReport report;

@@ -3,10 +3,10 @@
 // as text, no credential is, the contents point at the right pages and every
 // font is an embedded DejaVu.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <regex>
-#include <sys/stat.h>
 
 #include "platform/Cp1251.h"
 #include "report/ReportFixture.h"
@@ -40,7 +40,8 @@ protected:
             controllers_.Add(std::string("Подъезд "_w) + std::to_string(i + 1), "p" + std::to_string(i),
                              ReportFixture("commissioned.json"));
         controllers_.Add("Дом 12"_w, "d12", ReportFixture("commissioned.json"));
-        controllers_.Add("Склад «Восток»"_w, "store", "{\"mqtt\": {\"host\": \"10.0.0.9\", \"password\": \"BrokerSecret77\"}}");
+        controllers_.Add("Склад «Восток»"_w, "store",
+                         "{\"mqtt\": {\"host\": \"10.0.0.9\", \"password\": \"BrokerSecret77\"}}");
         controllers_.Add("Котельная"_w, "boiler", ReportFixture("commissioned.json"));
         TReport report;
         report.District = "Район «Северный»"_w;
@@ -67,21 +68,42 @@ TEST_F(ReportPdfTest, ReadsBackWithEveryNameBrokerBlockTopicAndCatalogueLineAndN
 
     const std::string text = PageText(file);
     for (const std::string_view text1251 : {
-             "Отчёт о наладке"_w, "Район «Северный»"_w, "Иванов И. И."_w, "Дом 12"_w, "Склад «Восток»"_w,
-             "Котельная"_w, "broker.district-7.local"_w, "10.0.0.9"_w, "ЗОРЕН-RF"_w, "ВЕЛТ-С 3"_w, "РУМЛ 5"_w,
-             "Контроллер MQTT"_w, "Лифт 2"_w, "CNN"_w, "BTR"_w, "STT"_w, "TMP"_w, "MOD"_w, "XYZ"_w,
-             "1 - Cпособ подключения к серверу MQTT"_w, "4 - Уровень заряда АКБ %"_w,
-             "9 - Температура встроенного датчика"_w, "11 - MOD лифт 2"_w, "Шлейф 3: Нормально замкнутый"_w,
+             "Отчёт о наладке"_w,
+             "Район «Северный»"_w,
+             "Иванов И. И."_w,
+             "Дом 12"_w,
+             "Склад «Восток»"_w,
+             "Котельная"_w,
+             "broker.district-7.local"_w,
+             "10.0.0.9"_w,
+             "ЗОРЕН-RF"_w,
+             "ВЕЛТ-С 3"_w,
+             "РУМЛ 5"_w,
+             "Контроллер MQTT"_w,
+             "Лифт 2"_w,
+             "CNN"_w,
+             "BTR"_w,
+             "STT"_w,
+             "TMP"_w,
+             "MOD"_w,
+             "XYZ"_w,
+             "1 - Cпособ подключения к серверу MQTT"_w,
+             "4 - Уровень заряда АКБ %"_w,
+             "9 - Температура встроенного датчика"_w,
+             "11 - MOD лифт 2"_w,
+             "Шлейф 3: Нормально замкнутый"_w,
          })
         EXPECT_NE(text.find(U(text1251)), std::string::npos) << U(text1251);
-    for (const std::string& secret : kReportSecrets) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    for (const std::string& secret : kReportSecrets)
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     EXPECT_NE(text.find(U("Страница 1 из "_w) + std::to_string(r.pages)), std::string::npos);
 
-    // Every font is DejaVu, embedded and mapped to Unicode (pdffonts' columns emb and uni), so it copies right.
+    // Every font is DejaVu, embedded and mapped to Unicode (pdffonts' columns emb and uni), so it copies
+    // right.
     const std::string fonts = Shell("pdffonts '" + file + "'");
     int listed = 0;
-    for (std::size_t at = fonts.find('\n', fonts.find("----")); at != std::string::npos && at + 1 < fonts.size();
-         at = fonts.find('\n', at + 1)) {
+    for (std::size_t at = fonts.find('\n', fonts.find("----"));
+         at != std::string::npos && at + 1 < fonts.size(); at = fonts.find('\n', at + 1)) {
         const std::string line = fonts.substr(at + 1, fonts.find('\n', at + 1) - at - 1);
         if (line.empty()) continue;
         ++listed;

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <cstdio>
 
 #include "dialogs/WindowText.h"
@@ -25,7 +24,8 @@ protected:
         const std::string document = ReportFixture("commissioned.json");
         const char* names[] = {"Дом 12", "Котельная", "Склад"};
         for (int i = 0; i < 3; ++i) {
-            const ZOREN_OBJECT& c = controllers_.Add(Utf8ToCp1251(names[i]), "c" + std::to_string(i), document);
+            const ZOREN_OBJECT& c =
+                controllers_.Add(Utf8ToCp1251(names[i]), "c" + std::to_string(i), document);
             *list_.New() = c;
         }
         IniFile = std::make_unique<TFastIniFile>(controllers_.Dir() / "ZorEN_MQTT.ini");
