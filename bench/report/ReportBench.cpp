@@ -98,7 +98,6 @@ void PdfPlainQt(benchmark::State& state) {
         QPdfWriter pdf(QString::fromStdString(District().Out("plain.pdf")));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         doc.print(&pdf);
-        state.counters["pages"] = doc.pageCount();
     }
 }
 
