@@ -104,6 +104,11 @@ TEST_F(ReportCli, WrongUsageAndUnknownNamesWriteNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_TRUE(std::filesystem::is_empty(out_.Path()));
+
+    const CliResult help = Exec({"report", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("zoren-cli report --names", 0), 0u) << help.out;
+    EXPECT_NE(Exec({"--help"}).out.find("  report   "), std::string::npos);
 }
 
 }  // namespace
