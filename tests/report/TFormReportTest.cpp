@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <array>
 #include <cstdio>
 
 #include "dialogs/WindowText.h"
@@ -22,10 +23,11 @@ class TFormReportTest : public ::testing::Test {
 protected:
     TFormReportTest() {
         const std::string document = ReportFixture("commissioned.json");
-        const char* names[] = {"Дом 12", "Котельная", "Склад"};
-        for (int i = 0; i < 3; ++i) {
-            const ZOREN_OBJECT& c =
-                controllers_.Add(Utf8ToCp1251(names[i]), "c" + std::to_string(i), document);
+        // Enough controllers that the PDF's sections are laid out on two threads under the progress window.
+        for (int i = 0; i < 9; ++i) {
+            const std::string name = i < 3 ? std::string(std::array{"Дом 12", "Котельная", "Склад"}[i])
+                                           : "Подъезд " + std::to_string(i);
+            const ZOREN_OBJECT& c = controllers_.Add(Utf8ToCp1251(name), "c" + std::to_string(i), document);
             *list_.New() = c;
         }
         IniFile = std::make_unique<TFastIniFile>(controllers_.Dir() / "ZorEN_MQTT.ini");
@@ -49,7 +51,7 @@ TEST_F(TFormReportTest, TheChoiceGivesTheSelectedTheTickedOrEveryControllerAndTh
     EXPECT_TRUE(form.RadioChecked->isChecked());
     EXPECT_EQ(form.ChosenControllers(), (std::vector<const ZOREN_OBJECT*>{list_.Get(0), list_.Get(1)}));
     form.RadioAll->setChecked(true);
-    EXPECT_EQ(form.ChosenControllers().size(), 3u);
+    EXPECT_EQ(form.ChosenControllers().size(), 9u);
 
     EXPECT_TRUE(form.PdfChosen());
     EXPECT_TRUE(form.EditFile->text().endsWith(".pdf"));
@@ -89,7 +91,8 @@ TEST_F(TFormReportTest, TheCommandWritesTheReportHandsItToTheViewerAndRemembersT
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
         ::pclose(p);
     }
-    for (const char* name : {"Район 7", "Дом 12", "Котельная", "Склад", "broker.district-7.local"})
+    for (const char* name :
+         {"Район 7", "Дом 12", "Котельная", "Склад", "Подъезд 8", "broker.district-7.local"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
     EXPECT_EQ(IniFile->ReadString("Report", "District", ""), "Район 7"_w);
     EXPECT_EQ(IniFile->ReadString("Report", "Format", ""), "pdf");
