@@ -9,6 +9,7 @@
 #include "fleet/FleetCommands.h"
 #include "history/HistoryCommands.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
+#include "report/TFormReport.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -58,4 +59,18 @@ void TFormZorenMain::BuildServiceCommands() {
         ->addAction(ToQString("Проверить все конфигурации ..."_w), this,
                     [this] { ShowRegisterCheck(this, ObjectList); })
         ->setObjectName(QStringLiteral("mCheckAll"));
+
+    // The commissioning report: the selected controller, ticked ones or the whole register.
+    mService->addSeparator();
+    QAction* mReport = mService->addAction(ToQString("Отчёт о наладке ..."_w));
+    mReport->setObjectName(QStringLiteral("mReport"));
+    connect(mReport, &QAction::triggered, this,
+            [this] { ShowReportDialog(this, ObjectList, ObjectList.Get(SelectedRow())); });
+    // The table's menu works on the selected row only, so without one it does nothing.
+    QAction* pmReport = new QAction(mReport->text(), this);
+    pmReport->setObjectName(QStringLiteral("pmReport"));
+    connect(pmReport, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) ShowReportDialog(this, ObjectList, object);
+    });
+    forSelected(pmReport);
 }

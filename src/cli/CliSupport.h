@@ -80,3 +80,4 @@ int ExportCommand(const cli::Args& args);
 int ImportCommand(const cli::Args& args);
 int DiffCommand(const cli::Args& args);
 int HistoryCommand(const cli::Args& args);
+int ReportCommand(const cli::Args& args);

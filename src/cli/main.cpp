@@ -25,6 +25,8 @@ constexpr Command kCommands[] = {
     {"list", ListCommand},   {"read", ReadCommand},       {"write", WriteCommand},
     {"check", CheckCommand}, {"export", ExportCommand},   {"import", ImportCommand},
     {"diff", DiffCommand},   {"history", HistoryCommand},
+    // The commissioning report.
+    {"report", ReportCommand},
 };
 
 int Version() {
