@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
         fleet.error = options.error;
         fleet.reset = options.reset;
         fleet.slowRate = options.slowRate;
+        fleet.writeRefused =
+            options.writeRefusedPercent ? options.fleet * options.writeRefused / 100 : options.writeRefused;
+        fleet.writeStale = options.writeStale;
         if (!options.login.empty()) {
             fleet.login = options.login;
             fleet.password = options.password;
@@ -107,8 +110,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (std::size_t i = 0; i < sim.Controllers().size(); ++i)
-            std::printf("controller %zu 127.0.0.1:%d %s\n", i + 1, sim.Controllers()[i].port,
-                        SimFaultName(sim.Controllers()[i].fault));
+            std::printf("controller %zu 127.0.0.1:%d %s%s\n", i + 1, sim.Controllers()[i].port,
+                        SimFaultName(sim.Controllers()[i].fault),
+                        sim.Controllers()[i].refusesWrites ? " write-refused"
+                        : sim.Controllers()[i].keepsOld    ? " write-stale"
+                                                           : "");
         std::printf("fleet of %d controllers ready\n", options.fleet);
         std::fflush(stdout);
         int signal = 0;
