@@ -138,6 +138,7 @@ int ReadCommand(const cli::Args& args) {
 }
 
 int WriteCommand(const cli::Args& args) {
+    if (IsBulkWrite(args)) return BulkWriteCommand(args);
     std::string name, file;
     bool haveName = false, haveFile = false;
     for (std::size_t i = 0; i < args.size(); ++i) {

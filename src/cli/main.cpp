@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"list", ListCommand},   {"read", ReadCommand},       {"write", WriteCommand},
     {"check", CheckCommand}, {"export", ExportCommand},   {"import", ImportCommand},
     {"diff", DiffCommand},   {"history", HistoryCommand},
+    {"set", SetCommand},     {"rollback", RollbackCommand},
 };
 
 int Version() {

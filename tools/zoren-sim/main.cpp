@@ -38,7 +38,8 @@ bool WriteFleetRegister(const std::string& file, const std::vector<FleetControll
         c->Name = std::string("Контроллер "_w) + number;
         c->Ip = "127.0.0.1:" + std::to_string(fleet[i].port);
         c->Path = folder + "Objects/" + FolderName(c->Name);
-        c->Comment = std::string("симулятор: "_w) + SimFaultName(fleet[i].fault);
+        c->Comment = std::string("симулятор: "_w) + SimFaultName(fleet[i].fault) +
+                     (fleet[i].refusesWrites ? ", write-refused" : fleet[i].keepsOld ? ", write-stale" : "");
         c->MqttId = 1000 + static_cast<int>(i);
         c->MqttIndex = 1;
     }
