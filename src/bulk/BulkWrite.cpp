@@ -101,27 +101,25 @@ std::vector<TBulkWriteItem> PrepareRollback(const std::vector<ZOREN_OBJECT>& con
         }
         const TConfigHistory history(c.Path);
         const std::vector<THistoryVersion> versions = history.Versions();
-        // The newest accepted write, then what the controller held before it:
-        // the accepted write or the read older than it.
+        // The newest accepted write, then what the controller held before it: the
+        // newest older accepted write or read of other bytes (the same document
+        // written twice is one state of the controller).
         std::size_t last = versions.size();
         for (std::size_t i = 0; i < versions.size() && last == versions.size(); ++i)
             if (versions[i].Source == THistorySource::Write && versions[i].Accepted) last = i;
-        std::size_t before = versions.size();
-        for (std::size_t i = last + 1; i < versions.size() && before == versions.size(); ++i)
-            if ((versions[i].Source == THistorySource::Write && versions[i].Accepted) ||
-                versions[i].Source == THistorySource::Read)
-                before = i;
-        if (last == versions.size() || before == versions.size()) {
-            items.push_back(Skipped(c, std::string("нет прежней принятой конфигурации"_w)));
-            continue;
-        }
         std::string now, then;
-        if (!history.ReadDocument(versions[last], now, error) || !history.ReadDocument(versions[before], then, error)) {
+        if (last < versions.size() && !history.ReadDocument(versions[last], now, error)) {
             items.push_back(Skipped(c, error));
             continue;
         }
-        if (now == then) {
-            items.push_back(Skipped(c, std::string("прежняя конфигурация та же"_w)));
+        std::size_t before = versions.size();
+        for (std::size_t i = last + 1; i < versions.size() && before == versions.size(); ++i) {
+            const bool held = (versions[i].Source == THistorySource::Write && versions[i].Accepted) ||
+                              versions[i].Source == THistorySource::Read;
+            if (held && history.ReadDocument(versions[i], then, error) && then != now) before = i;
+        }
+        if (last == versions.size() || before == versions.size()) {
+            items.push_back(Skipped(c, std::string("нет прежней принятой конфигурации"_w)));
             continue;
         }
         if (!RestoreConfigurationVersion(c, versions[before], error)) {
@@ -236,7 +234,9 @@ std::string TBulkWriteProgress::SummaryText() const {
 }
 
 namespace {
-std::string CsvField(const std::string& text1251) {
+// A reply's own final line break is no part of the cell.
+std::string CsvField(std::string text1251) {
+    while (!text1251.empty() && (text1251.back() == '\n' || text1251.back() == '\r')) text1251.pop_back();
     std::string s = Cp1251ToUtf8(text1251);
     if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
     std::string out = "\"";
