@@ -60,7 +60,7 @@ TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std:
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ToQString("Изменить во всех"_w));
     setFont(TahomaFont(13));
-    resize(1000, 720);
+    resize(1240, 700);
 
     RadioAll = new QRadioButton(ToQString("все контроллеры реестра ("_w) + QString::number(all_.size()) + ")", this);
     RadioAll->setObjectName(QStringLiteral("RadioAll"));
@@ -113,9 +113,9 @@ TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std:
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setUniformRowHeights(true);
-    ListView1->setColumnWidth(ColNumber, 110);
-    ListView1->setColumnWidth(ColName, 180);
-    ListView1->setColumnWidth(ColResult, 300);
+    ListView1->setColumnWidth(ColNumber, 70);
+    ListView1->setColumnWidth(ColName, 140);
+    ListView1->setColumnWidth(ColResult, 130);
     ListView1->header()->setStretchLastSection(true);
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFormBulkEdit::ShowSelectedDiffs);
 
@@ -124,11 +124,11 @@ TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std:
     diffLayout->setContentsMargins(0, 0, 0, 0);
     diffSplitter_ = new QSplitter(Qt::Vertical, diffArea_);
     diffLayout->addWidget(diffSplitter_);
-    auto* split = new QSplitter(Qt::Vertical, this);
+    // The list beside the diffs: each diff keeps the window's full height to share.
+    auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(ListView1);
     split->addWidget(diffArea_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split->setSizes({500, 740});
 
     LabelSummary = new QLabel(this);
     LabelSummary->setObjectName(QStringLiteral("LabelSummary"));
@@ -259,12 +259,16 @@ void TFormBulkEdit::ShowSelectedDiffs() {
         const TBulkEditItem& item = plan_.Items[index];
         auto* view = new TFormDiff(diffSplitter_);
         view->setWindowFlags(Qt::Widget);
+        // The splitter shares the height out; a view's own size would stretch the window past the screen.
+        view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        view->setMinimumHeight(90);
         view->ButtonClose->hide();
         const std::string& name = chosen[item.Row].Name;
         view->ShowDiff(name + ": " + std::string("сейчас"_w), item.Before, name + ": " + std::string("после изменения"_w),
                        item.After);
         diffSplitter_->addWidget(view);
         view->show();
+        view->ButtonNextClick();  // stands on the change, not on the document's first lines
         diffs_.push_back(view);
     }
 }
