@@ -11,6 +11,7 @@ TBulkWriteRun::TBulkWriteRun(std::vector<TBulkWriteItem> items, int maxConnectio
       firstStage_(firstStage),
       allowed_(allowedFailures),
       pause_(pauseAfterFirst) {
+    keeper_ = std::thread([this] { KeepHistory(); });
     worker_ = std::thread([this] { Work(); });
 }
 
@@ -38,6 +39,12 @@ void TBulkWriteRun::Work() {
         }
     }
     if (!cancelled_ && !thresholdStop_ && !firstStageStop_ && !rest.empty()) RunStage(rest);
+    {
+        std::lock_guard<std::mutex> lock(historyMutex_);
+        sendingDone_ = true;
+        historyChanged_.notify_all();
+    }
+    keeper_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     done_ = true;
     changed_.notify_all();
@@ -64,9 +71,10 @@ void TBulkWriteRun::RunStage(const std::vector<std::size_t>& rows) {
         if (reply.result.cancelled) return;  // the cancel reports the row
         e.Replied = bool(reply.result);
         if (e.Replied) {
-            // Kept here, on the worker, as the single write keeps it: document and reply.
-            NoteSentConfiguration(items_[row].Controller, items_[row].Document, reply.result.body);
             e.Reply = std::move(reply.result.body);
+            std::lock_guard<std::mutex> lock(historyMutex_);
+            toKeep_.push_back({row, e.Reply});
+            historyChanged_.notify_all();
         } else {
             e.Error = reply.result.error;
         }
@@ -93,6 +101,21 @@ void TBulkWriteRun::RunStage(const std::vector<std::size_t>& rows) {
     }
     std::lock_guard<std::mutex> lock(engineMutex_);
     engine_ = nullptr;
+}
+
+void TBulkWriteRun::KeepHistory() {
+    for (;;) {
+        Sent sent;
+        {
+            std::unique_lock<std::mutex> lock(historyMutex_);
+            historyChanged_.wait(lock, [this] { return sendingDone_ || !toKeep_.empty(); });
+            if (toKeep_.empty()) return;
+            sent = std::move(toKeep_.front());
+            toKeep_.pop_front();
+        }
+        // As the single write keeps it: the document sent and the controller's reply.
+        NoteSentConfiguration(items_[sent.row].Controller, items_[sent.row].Document, sent.reply);
+    }
 }
 
 void TBulkWriteRun::Continue() {

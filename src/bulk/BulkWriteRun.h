@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,13 @@ private:
     void Work();
     void RunStage(const std::vector<std::size_t>& rows);
     void Push(TBulkWriteEvent event);
+    // The history keeper: the replies are kept on a thread of their own, so a
+    // slow disk never holds up the exchanges; the run ends once all are kept.
+    void KeepHistory();
+    struct Sent {
+        std::size_t row;
+        std::string reply;
+    };
 
     std::vector<TBulkWriteItem> items_;
     int maxConnections_;
@@ -74,6 +82,11 @@ private:
     std::condition_variable changed_;
     std::vector<TBulkWriteEvent> events_;
     bool done_ = false;
+    std::mutex historyMutex_;
+    std::condition_variable historyChanged_;
+    std::deque<Sent> toKeep_;
+    bool sendingDone_ = false;
+    std::thread keeper_;
     std::thread worker_;
 };
 

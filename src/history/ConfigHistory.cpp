@@ -167,9 +167,10 @@ bool TConfigHistory::ReadReply(const THistoryVersion& version, std::string& byte
 
 bool TConfigHistory::Add(THistorySource source, std::string_view document, std::string_view reply,
                          bool accepted, std::string& error) {
-    const std::vector<THistoryVersion> versions = Versions();
-    if (source != THistorySource::Write && !versions.empty() &&
-        versions.front().Size == (long long)document.size()) {
+    // A write is always kept: its folder need not be listed (a group write keeps a thousand).
+    const std::vector<THistoryVersion> versions =
+        source == THistorySource::Write ? std::vector<THistoryVersion>() : Versions();
+    if (!versions.empty() && versions.front().Size == (long long)document.size()) {
         std::string newest, ignored;
         if (ReadDocument(versions.front(), newest, ignored) && newest == document) return true;
     }
