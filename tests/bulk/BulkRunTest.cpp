@@ -10,6 +10,8 @@
 #include "bulk/BulkEdit.h"
 #include "bulk/BulkWriteRun.h"
 #include "exchange/ConfigExchange.h"
+#include "exchange/ConfigFetch.h"
+#include "exchange/LoopbackServer.h"
 #include "history/ConfigHistory.h"
 #include "platform/Cp1251.h"
 #include "support/TempDir.h"
@@ -63,6 +65,45 @@ TBulkWriteProgress Drive(TBulkWriteRun& run, const std::vector<TBulkWriteItem>& 
 }
 
 const TJsonEdit kWillTopic{TJsonEditOp::Set, "mqtt/willTopic", "\"zoren/{MqttId}/status\""};
+
+TEST(BulkWrite, EachWriteGoesOutAsTheSingleWriteSendsIt) {
+    LoopbackServer s;
+    s.On("PUT", "/configuration", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(kConfigurationAccepted), "text/plain");
+    });
+    s.Start();
+    TempDir home;
+    ZOREN_OBJECT c;
+    c.Name = "C1";
+    c.Ip = s.Url("").substr(7);
+    c.Path = home.Path() + "/C1";
+    c.Login = "инженер"_w;
+    c.Password = "пароль"_w;
+    const std::string document = "{\"mqtt\": {\"host\": \"брокер\"}}"_w.data();
+
+    THttpClient client;
+    SetControllerCredentials(client, c);
+    ASSERT_TRUE(client.Put(ConfigurationUrl(c.Ip), document));
+    TBulkWriteItem item;
+    item.Controller = c;
+    item.Document = document;
+    TBulkWriteRun run({item}, 8, 0, 0, false);
+    const TBulkWriteProgress p = Drive(run, {item}, {});
+    EXPECT_EQ(p.Count(TBulkWriteState::Accepted), 1u);
+
+    auto seen = s.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].version, "HTTP/1.1");
+    EXPECT_EQ(seen[1].body, document);
+    httplib::Headers a = seen[1].headers, b = seen[0].headers;
+    a.erase("REMOTE_PORT"), b.erase("REMOTE_PORT");
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(seen[1].Has("Authorization"));
+    // Kept as the single write keeps it: the document and the reply, accepted.
+    const std::vector<THistoryVersion> versions = TConfigHistory(c.Path).Versions();
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_TRUE(versions[0].Accepted);
+}
 
 TEST(BulkEdit, PreviewListsApartAndApplyKeepsEachInTheHistory) {
     ReadDistrict d(District(kDistrict));
