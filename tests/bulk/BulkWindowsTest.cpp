@@ -179,4 +179,21 @@ TEST_F(BulkFromMainWindow, StagedWritePausesStopsAtTheThresholdRetriesAndRollsBa
     w.close();
 }
 
+TEST_F(BulkFromMainWindow, ClosingAtThePauseEndsTheRunAndFreesTheRegister) {
+    FleetSimulator sim(District(20));
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    TFormZorenMain& main = StartOver(sim);
+    Trigger(main, "mBulkWrite");
+    ASSERT_NE(FormBulkWrite, nullptr);
+    FormBulkWrite->SpinFirst->setValue(2);
+    FormBulkWrite->ButtonStart->click();
+    Pump([] { return FormBulkWrite->Paused(); });
+    EXPECT_FALSE(main.mAdd->isEnabled());
+    FormBulkWrite->close();
+    Pump([] { return FormBulkWrite == nullptr; });
+    EXPECT_TRUE(main.mAdd->isEnabled());
+    EXPECT_EQ(sim.Writes(), 2u) << "nothing beyond the first stage";
+}
+
 }  // namespace
