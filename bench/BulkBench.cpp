@@ -65,7 +65,8 @@ void Ours(benchmark::State& state, int cap) {
             for (bool done = false; !done;) {
                 done = run.Finished();
                 for (const TBulkWriteEvent& e : run.TakeEvents())
-                    if (e.What == TBulkWriteEvent::Kind::Finished && IsConfigurationAccepted(e.Reply)) ++accepted;
+                    if (e.What == TBulkWriteEvent::Kind::Finished && IsConfigurationAccepted(e.Reply))
+                        ++accepted;
                 if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });

@@ -21,7 +21,8 @@ namespace {
 
 // As during a whole-register read: the rows of a running write keep matching the register.
 void LockRegister(TFormZorenMain* main, bool locked) {
-    for (QAction* a : {main->mAdd, main->mEdit, main->mDelete, main->pmUp, main->pmDown}) a->setEnabled(!locked);
+    for (QAction* a : {main->mAdd, main->mEdit, main->mDelete, main->pmUp, main->pmDown})
+        a->setEnabled(!locked);
     main->ListView1->header()->setSectionsClickable(!locked);
 }
 
@@ -66,7 +67,8 @@ void StartBulkWrite(TFormZorenMain* main) {
     }
     std::vector<ZOREN_OBJECT> all, selected;
     if (!Controllers(main, all, selected)) return;
-    auto* window = new TFormBulkWrite(main, std::move(all), std::move(selected), FleetConnectionsSetting(IniFile.get()));
+    auto* window =
+        new TFormBulkWrite(main, std::move(all), std::move(selected), FleetConnectionsSetting(IniFile.get()));
     FormBulkWrite = window;
     QObject::connect(window, &TFormBulkWrite::Started, main, [main] {
         LockRegister(main, true);

@@ -15,7 +15,8 @@ namespace {
 using FindingKey = std::tuple<int, std::string, std::string, std::string>;
 FindingKey KeyOf(const TFinding& f) { return {int(f.Severity), f.Rule, f.Path, f.Message}; }
 
-void Difference(const std::vector<TFinding>& from, const std::vector<TFinding>& minus, std::vector<TFinding>& out) {
+void Difference(const std::vector<TFinding>& from, const std::vector<TFinding>& minus,
+                std::vector<TFinding>& out) {
     std::map<FindingKey, int> left;
     for (const TFinding& f : minus) ++left[KeyOf(f)];
     for (const TFinding& f : from) {
@@ -30,7 +31,8 @@ void Difference(const std::vector<TFinding>& from, const std::vector<TFinding>& 
 }  // namespace
 
 std::size_t TBulkEditPlan::Count(TBulkEditState state) const {
-    return std::size_t(std::count_if(Items.begin(), Items.end(), [&](const TBulkEditItem& i) { return i.State == state; }));
+    return std::size_t(
+        std::count_if(Items.begin(), Items.end(), [&](const TBulkEditItem& i) { return i.State == state; }));
 }
 
 TBulkEditPlan PlanBulkEdit(const std::vector<ZOREN_OBJECT>& controllers, const TJsonEdit& edit) {
@@ -63,7 +65,8 @@ TBulkEditPlan PlanBulkEdit(const std::vector<ZOREN_OBJECT>& controllers, const T
         if (templated) own.Value = ExpandValueTemplate(edit.Value, c);
         TJsonEditResult r = ApplyJsonEdit(item.Before, own);
         if (!r.Ok) {
-            item.State = r.Error.starts_with("Документ не разбирается"_w) ? TBulkEditState::Broken : TBulkEditState::Failed;
+            item.State = r.Error.starts_with("Документ не разбирается"_w) ? TBulkEditState::Broken
+                                                                          : TBulkEditState::Failed;
             item.Error = r.Error;
         } else if (!r.Changed) {
             item.State = TBulkEditState::Unchanged;

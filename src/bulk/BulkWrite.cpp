@@ -82,7 +82,8 @@ std::vector<TBulkWriteItem> PrepareBulkWrite(const std::vector<ZOREN_OBJECT>& co
                 item.Skip = true;
                 item.HasErrors = true;
                 item.SkipText = std::string("ошибки в документе: "_w) + FirstErrorsText(findings, 1);
-                while (!item.SkipText.empty() && (item.SkipText.back() == '\n' || item.SkipText.back() == '\r'))
+                while (!item.SkipText.empty() &&
+                       (item.SkipText.back() == '\n' || item.SkipText.back() == '\r'))
                     item.SkipText.pop_back();
             }
         }
@@ -177,8 +178,8 @@ void TBulkWriteProgress::Started(std::size_t row) {
     if (row < rows_.size()) rows_[row].State = TBulkWriteState::Writing;
 }
 
-void TBulkWriteProgress::Finished(std::size_t row, bool replied, const std::string& reply, const std::string& error,
-                                  double seconds) {
+void TBulkWriteProgress::Finished(std::size_t row, bool replied, const std::string& reply,
+                                  const std::string& error, double seconds) {
     if (row >= rows_.size()) return;
     TBulkWriteRow& r = rows_[row];
     r.Seconds = seconds;
@@ -200,32 +201,38 @@ void TBulkWriteProgress::EndRest(bool cancelled) {
 }
 
 std::size_t TBulkWriteProgress::Count(TBulkWriteState state) const {
-    return std::size_t(std::count_if(rows_.begin(), rows_.end(), [&](const TBulkWriteRow& r) { return r.State == state; }));
+    return std::size_t(
+        std::count_if(rows_.begin(), rows_.end(), [&](const TBulkWriteRow& r) { return r.State == state; }));
 }
 
 std::vector<std::size_t> TBulkWriteProgress::FailedRows() const {
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].State == TBulkWriteState::Refused || rows_[i].State == TBulkWriteState::Failed) rows.push_back(i);
+        if (rows_[i].State == TBulkWriteState::Refused || rows_[i].State == TBulkWriteState::Failed)
+            rows.push_back(i);
     return rows;
 }
 
-std::string TBulkWriteProgress::StateText(std::size_t row) const { return BulkWriteStateText(rows_[row].State); }
+std::string TBulkWriteProgress::StateText(std::size_t row) const {
+    return BulkWriteStateText(rows_[row].State);
+}
 
 std::string TBulkWriteProgress::CountsText() const {
     const std::size_t done = Count(TBulkWriteState::Accepted) + FailureCount();
-    return std::string("Записано "_w) + std::to_string(done) + std::string(" из "_w) + std::to_string(chosen_) +
-           std::string(": принято "_w) + std::to_string(Count(TBulkWriteState::Accepted)) +
-           std::string(", не принято "_w) + std::to_string(Count(TBulkWriteState::Refused)) +
-           std::string(", ошибок "_w) + std::to_string(Count(TBulkWriteState::Failed));
+    return std::string("Записано "_w) + std::to_string(done) + std::string(" из "_w) +
+           std::to_string(chosen_) + std::string(": принято "_w) +
+           std::to_string(Count(TBulkWriteState::Accepted)) + std::string(", не принято "_w) +
+           std::to_string(Count(TBulkWriteState::Refused)) + std::string(", ошибок "_w) +
+           std::to_string(Count(TBulkWriteState::Failed));
 }
 
 std::string TBulkWriteProgress::SummaryText() const {
     std::string text;
     if (!stopReason_.empty()) text = stopReason_ + ". ";
-    text += std::string("Принято "_w) + std::to_string(Count(TBulkWriteState::Accepted)) + std::string(" из "_w) +
-            std::to_string(chosen_) + std::string(", не принято: "_w) + std::to_string(Count(TBulkWriteState::Refused)) +
-            std::string(", ошибок: "_w) + std::to_string(Count(TBulkWriteState::Failed));
+    text += std::string("Принято "_w) + std::to_string(Count(TBulkWriteState::Accepted)) +
+            std::string(" из "_w) + std::to_string(chosen_) + std::string(", не принято: "_w) +
+            std::to_string(Count(TBulkWriteState::Refused)) + std::string(", ошибок: "_w) +
+            std::to_string(Count(TBulkWriteState::Failed));
     const std::size_t notDone = Count(TBulkWriteState::NotStarted) + Count(TBulkWriteState::Cancelled);
     if (notDone) text += std::string(", не записано: "_w) + std::to_string(notDone);
     if (const std::size_t skipped = Count(TBulkWriteState::Skipped))
@@ -252,7 +259,7 @@ std::string TBulkWriteProgress::Csv() const {
     std::string out = "\xEF\xBB\xBF";
     out += Cp1251ToUtf8("Контроллер;Адрес;Состояние;Ответ контроллера\r\n"_w);
     for (const TBulkWriteRow& r : rows_)
-        out += CsvField(r.Name) + ";" + CsvField(r.Address) + ";" + CsvField(BulkWriteStateText(r.State)) + ";" +
-               CsvField(r.Text) + "\r\n";
+        out += CsvField(r.Name) + ";" + CsvField(r.Address) + ";" + CsvField(BulkWriteStateText(r.State)) +
+               ";" + CsvField(r.Text) + "\r\n";
     return out;
 }

@@ -36,7 +36,7 @@ struct TBulkWriteItem {
     ZOREN_OBJECT Controller;
     std::string Document;  // the bytes to send
     bool Skip = false;
-    std::string SkipText;  // 1251: why it is not sent
+    std::string SkipText;    // 1251: why it is not sent
     bool HasErrors = false;  // skipped for the check's errors: sent once the engineer confirms
 };
 
@@ -70,14 +70,17 @@ public:
     const std::vector<TBulkWriteRow>& Rows() const { return rows_; }
     void Started(std::size_t row);
     // reply: the body when one came (ok), else error is the exchange's error text.
-    void Finished(std::size_t row, bool replied, const std::string& reply, const std::string& error, double seconds);
+    void Finished(std::size_t row, bool replied, const std::string& reply, const std::string& error,
+                  double seconds);
     // Rows still waiting become NotStarted, running ones Cancelled.
     void EndRest(bool cancelled);
 
     std::size_t Chosen() const { return chosen_; }  // rows to send
     std::size_t Allowed() const { return allowed_; }
     std::size_t Count(TBulkWriteState state) const;
-    std::size_t FailureCount() const { return Count(TBulkWriteState::Refused) + Count(TBulkWriteState::Failed); }
+    std::size_t FailureCount() const {
+        return Count(TBulkWriteState::Refused) + Count(TBulkWriteState::Failed);
+    }
     bool ThresholdExceeded() const { return FailureCount() > allowed_; }
     // Rows that failed (refused or no reply), for a retry.
     std::vector<std::size_t> FailedRows() const;

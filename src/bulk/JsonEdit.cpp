@@ -104,15 +104,30 @@ private:
             if (p_ >= s_.size()) throw ScanError{p_};
             const char e = s_[p_++];
             switch (e) {
-                case '"': case '\\': case '/': out += e; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                case '\\':
+                case '/':
+                    out += e;
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     char32_t cp = Hex4();
-                    if (cp >= 0xD800 && cp < 0xDC00 && p_ + 6 <= s_.size() && s_[p_] == '\\' && s_[p_ + 1] == 'u') {
+                    if (cp >= 0xD800 && cp < 0xDC00 && p_ + 6 <= s_.size() && s_[p_] == '\\' &&
+                        s_[p_ + 1] == 'u') {
                         p_ += 2;
                         const unsigned low = Hex4();
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
@@ -120,7 +135,8 @@ private:
                     Put(out, cp);
                     break;
                 }
-                default: throw ScanError{p_ - 1};
+                default:
+                    throw ScanError{p_ - 1};
             }
         }
     }
@@ -438,8 +454,8 @@ TJsonEditResult ApplyJsonEdit(std::string_view doc, const TJsonEdit& edit) {
             continue;
         }
         if (node->kind == '[')
-            return Fail(whole, std::string("нет элемента \""_w) + segments[i] + std::string("\" в массиве из "_w) +
-                                   std::to_string(node->kids.size()));
+            return Fail(whole, std::string("нет элемента \""_w) + segments[i] +
+                                   std::string("\" в массиве из "_w) + std::to_string(node->kids.size()));
         if (edit.Op == TJsonEditOp::Remove) {
             TJsonEditResult r = Replace(doc, 0, 0, {});
             return r;
@@ -460,7 +476,8 @@ TJsonEditResult ApplyJsonEdit(std::string_view doc, const TJsonEdit& edit) {
             if (sep.find_first_not_of(" \t:") != std::string::npos) sep = ": ";
             const bool ownLine = !eol.empty() && OwnLine(body, last.keyStart);
             const std::string indent(ownLine ? LineIndent(body, last.keyStart) : std::string_view());
-            const std::string member = Nested(names, i, value, sep, ownLine ? eol : std::string(), indent, unit);
+            const std::string member =
+                Nested(names, i, value, sep, ownLine ? eol : std::string(), indent, unit);
             return shifted(Replace(doc.substr(bom), last.value[0].end, 0,
                                    "," + (ownLine ? eol + indent : std::string(" ")) + member));
         }
@@ -469,9 +486,9 @@ TJsonEditResult ApplyJsonEdit(std::string_view doc, const TJsonEdit& edit) {
             return shifted(Replace(body, node->start + 1, node->end - node->start - 2,
                                    Nested(names, i, value, sep, {}, {}, unit)));
         const std::string outer(LineIndent(body, node->start));
-        return shifted(Replace(body, node->start + 1, node->end - node->start - 2,
-                               eol + outer + unit + Nested(names, i, value, sep, eol, outer + unit, unit) + eol +
-                                   outer));
+        return shifted(Replace(
+            body, node->start + 1, node->end - node->start - 2,
+            eol + outer + unit + Nested(names, i, value, sep, eol, outer + unit, unit) + eol + outer));
     }
 
     switch (edit.Op) {
@@ -489,7 +506,9 @@ TJsonEditResult ApplyJsonEdit(std::string_view doc, const TJsonEdit& edit) {
         }
         case TJsonEditOp::Remove: {
             const std::vector<Member>& kids = parent->kids;
-            auto begin = [&](std::size_t k) { return parent->kind == '{' ? kids[k].keyStart : kids[k].value[0].start; };
+            auto begin = [&](std::size_t k) {
+                return parent->kind == '{' ? kids[k].keyStart : kids[k].value[0].start;
+            };
             if (kids.size() == 1)
                 return shifted(Replace(body, parent->start + 1, parent->end - parent->start - 2, {}));
             if (index + 1 < kids.size())

@@ -26,8 +26,8 @@ constexpr int kRowRole = Qt::UserRole + 1;
 constexpr std::size_t kDiffsShown = 3;
 
 // The groups in the order listed: what changes first, what cannot be edited last.
-constexpr TBulkEditState kGroups[] = {TBulkEditState::Changes, TBulkEditState::Unchanged, TBulkEditState::NoFile,
-                                      TBulkEditState::Broken, TBulkEditState::Failed};
+constexpr TBulkEditState kGroups[] = {TBulkEditState::Changes, TBulkEditState::Unchanged,
+                                      TBulkEditState::NoFile, TBulkEditState::Broken, TBulkEditState::Failed};
 
 std::string GroupTitle(TBulkEditState state) {
     switch (state) {
@@ -48,13 +48,15 @@ std::string GroupTitle(TBulkEditState state) {
 std::string FindingsText(const TBulkEditItem& item) {
     std::string text;
     for (const TFinding& f : item.Added) text += (text.empty() ? "" : "; ") + std::string("+ "_w) + f.Message;
-    for (const TFinding& f : item.Removed) text += (text.empty() ? "" : "; ") + std::string("- "_w) + f.Message;
+    for (const TFinding& f : item.Removed)
+        text += (text.empty() ? "" : "; ") + std::string("- "_w) + f.Message;
     return text;
 }
 
 }  // namespace
 
-TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std::vector<ZOREN_OBJECT> selected)
+TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all,
+                             std::vector<ZOREN_OBJECT> selected)
     : QWidget(owner, Qt::Window), all_(std::move(all)), selected_(std::move(selected)) {
     setObjectName(QStringLiteral("FormBulkEdit"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,13 +64,15 @@ TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std:
     setFont(TahomaFont(13));
     resize(1240, 700);
 
-    RadioAll = new QRadioButton(ToQString("все контроллеры реестра ("_w) + QString::number(all_.size()) + ")", this);
+    RadioAll =
+        new QRadioButton(ToQString("все контроллеры реестра ("_w) + QString::number(all_.size()) + ")", this);
     RadioAll->setObjectName(QStringLiteral("RadioAll"));
     RadioSelected = new QRadioButton(ToQString("выбранный в таблице"_w), this);
     RadioSelected->setObjectName(QStringLiteral("RadioSelected"));
     RadioSelected->setEnabled(!selected_.empty());
     if (!selected_.empty())
-        RadioSelected->setText(RadioSelected->text() + QStringLiteral(": ") + ToQString(selected_.front().Name));
+        RadioSelected->setText(RadioSelected->text() + QStringLiteral(": ") +
+                               ToQString(selected_.front().Name));
     RadioAll->setChecked(true);
     auto* group = new QButtonGroup(this);
     group->addButton(RadioAll);
@@ -76,14 +80,16 @@ TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std:
 
     ComboOperation = new QComboBox(this);
     ComboOperation->setObjectName(QStringLiteral("ComboOperation"));
-    ComboOperation->addItems({ToQString("Изменить значение"_w), ToQString("Удалить"_w), ToQString("Переименовать"_w)});
+    ComboOperation->addItems(
+        {ToQString("Изменить значение"_w), ToQString("Удалить"_w), ToQString("Переименовать"_w)});
     EditPath = new QLineEdit(this);
     EditPath->setObjectName(QStringLiteral("EditPath"));
     EditPath->setPlaceholderText(QStringLiteral("mqtt/host"));
     LabelValue = new QLabel(ToQString("Значение (JSON):"_w), this);
     EditValue = new QLineEdit(this);
     EditValue->setObjectName(QStringLiteral("EditValue"));
-    EditValue->setPlaceholderText(ToQString("\"zoren/{MqttId}/status\", 1883, true; в значении {Name} {Ip} {MqttId} {MqttIndex}"_w));
+    EditValue->setPlaceholderText(
+        ToQString("\"zoren/{MqttId}/status\", 1883, true; в значении {Name} {Ip} {MqttId} {MqttIndex}"_w));
     connect(ComboOperation, &QComboBox::currentIndexChanged, this, [this](int index) {
         LabelValue->setText(ToQString(index == 2 ? "Новое имя:"_w : "Значение (JSON):"_w));
         EditValue->setEnabled(index != 1);
@@ -148,7 +154,8 @@ TFormBulkEdit::TFormBulkEdit(QWidget* owner, std::vector<ZOREN_OBJECT> all, std:
     // A field edited after the preview makes the preview stale.
     for (QLineEdit* e : {EditPath, EditValue})
         connect(e, &QLineEdit::textEdited, this, [this] { ButtonApply->setEnabled(false); });
-    connect(ComboOperation, &QComboBox::currentIndexChanged, this, [this] { ButtonApply->setEnabled(false); });
+    connect(ComboOperation, &QComboBox::currentIndexChanged, this,
+            [this] { ButtonApply->setEnabled(false); });
     connect(group, &QButtonGroup::buttonClicked, this, [this] { ButtonApply->setEnabled(false); });
     connect(EditPath, &QLineEdit::returnPressed, this, &TFormBulkEdit::ButtonPreviewClick);
     connect(EditValue, &QLineEdit::returnPressed, this, &TFormBulkEdit::ButtonPreviewClick);
@@ -186,7 +193,8 @@ void TFormBulkEdit::ButtonPreviewClick() {
     }
     // A value that is no JSON fails alike in every document: said once, here.
     if (edit.Op == TJsonEditOp::Set) {
-        const TJsonEditResult probe = ApplyJsonEdit("{}", {TJsonEditOp::Set, "x", ExpandValueTemplate(edit.Value, {})});
+        const TJsonEditResult probe =
+            ApplyJsonEdit("{}", {TJsonEditOp::Set, "x", ExpandValueTemplate(edit.Value, {})});
         if (!probe.Ok) {
             ShowErrorMessage(this, "Значение не является JSON: текст заключите в кавычки"_w, "Ошибка"_w);
             EditValue->setFocus();
@@ -204,7 +212,8 @@ void TFormBulkEdit::ButtonPreviewClick() {
         const std::size_t count = plan_.Count(state);
         if (count == 0) continue;
         auto* head = new QTreeWidgetItem(ListView1);
-        head->setText(ColNumber, ToQString(GroupTitle(state)) + QStringLiteral(" (") + QString::number(count) + ")");
+        head->setText(ColNumber,
+                      ToQString(GroupTitle(state)) + QStringLiteral(" (") + QString::number(count) + ")");
         head->setFirstColumnSpanned(true);
         QFont bold = head->font(0);
         bold.setBold(true);
@@ -234,8 +243,9 @@ void TFormBulkEdit::ButtonPreviewClick() {
     ShowSelectedDiffs();
 
     const std::size_t changes = plan_.Count(TBulkEditState::Changes);
-    std::string summary = DescribeJsonEdit(edit) + ": " + std::string("изменится "_w) + std::to_string(changes) +
-                          std::string(" из "_w) + std::to_string(plan_.Items.size());
+    std::string summary = DescribeJsonEdit(edit) + ": " + std::string("изменится "_w) +
+                          std::to_string(changes) + std::string(" из "_w) +
+                          std::to_string(plan_.Items.size());
     const std::size_t apart = plan_.Items.size() - changes - plan_.Count(TBulkEditState::Unchanged);
     if (apart) summary += std::string(", неприменимо: "_w) + std::to_string(apart);
     LabelSummary->setText(ToQString(summary));
@@ -249,8 +259,8 @@ void TFormBulkEdit::ShowSelectedDiffs() {
     const std::vector<ZOREN_OBJECT>& chosen = Chosen();
     // In the table's order, not the order of clicking.
     std::vector<std::size_t> rows;
-    for (QTreeWidgetItemIterator it(ListView1, QTreeWidgetItemIterator::Selected); *it && rows.size() < kDiffsShown;
-         ++it) {
+    for (QTreeWidgetItemIterator it(ListView1, QTreeWidgetItemIterator::Selected);
+         *it && rows.size() < kDiffsShown; ++it) {
         const qlonglong index = (*it)->data(ColNumber, kRowRole).toLongLong();
         if (index >= 0 && plan_.Items[std::size_t(index)].State == TBulkEditState::Changes)
             rows.push_back(std::size_t(index));
@@ -264,8 +274,8 @@ void TFormBulkEdit::ShowSelectedDiffs() {
         view->setMinimumHeight(90);
         view->ButtonClose->hide();
         const std::string& name = chosen[item.Row].Name;
-        view->ShowDiff(name + ": " + std::string("сейчас"_w), item.Before, name + ": " + std::string("после изменения"_w),
-                       item.After);
+        view->ShowDiff(name + ": " + std::string("сейчас"_w), item.Before,
+                       name + ": " + std::string("после изменения"_w), item.After);
         diffSplitter_->addWidget(view);
         view->show();
         view->ButtonNextClick();  // stands on the change, not on the document's first lines

@@ -32,9 +32,12 @@ QString OneLine(const std::string& text) {
 }
 }  // namespace
 
-TFormBulkWrite::TFormBulkWrite(QWidget* owner, std::vector<ZOREN_OBJECT> all, std::vector<ZOREN_OBJECT> selected,
-                               int maxConnections)
-    : QWidget(owner, Qt::Window), all_(std::move(all)), selected_(std::move(selected)), maxConnections_(maxConnections) {
+TFormBulkWrite::TFormBulkWrite(QWidget* owner, std::vector<ZOREN_OBJECT> all,
+                               std::vector<ZOREN_OBJECT> selected, int maxConnections)
+    : QWidget(owner, Qt::Window),
+      all_(std::move(all)),
+      selected_(std::move(selected)),
+      maxConnections_(maxConnections) {
     setObjectName(QStringLiteral("FormBulkWrite"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ToQString("Запись всех конфигураций"_w));
@@ -47,7 +50,8 @@ TFormBulkWrite::TFormBulkWrite(QWidget* owner, std::vector<ZOREN_OBJECT> all, st
     RadioSelected->setObjectName(QStringLiteral("RadioSelected"));
     RadioSelected->setEnabled(!selected_.empty());
     if (!selected_.empty())
-        RadioSelected->setText(RadioSelected->text() + QStringLiteral(": ") + ToQString(selected_.front().Name));
+        RadioSelected->setText(RadioSelected->text() + QStringLiteral(": ") +
+                               ToQString(selected_.front().Name));
     RadioAll->setChecked(true);
     auto* group = new QButtonGroup(this);
     group->addButton(RadioAll);
@@ -110,7 +114,8 @@ TFormBulkWrite::TFormBulkWrite(QWidget* owner, std::vector<ZOREN_OBJECT> all, st
     ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
     ButtonCancel = new QPushButton(ToQString("Закрыть"_w), this);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    for (QPushButton* b : {ButtonContinue, ButtonRetry, ButtonRollback, ButtonCsv, ButtonCancel}) b->setAutoDefault(false);
+    for (QPushButton* b : {ButtonContinue, ButtonRetry, ButtonRollback, ButtonCsv, ButtonCancel})
+        b->setAutoDefault(false);
     connect(ButtonStart, &QPushButton::clicked, this, &TFormBulkWrite::ButtonStartClick);
     connect(ButtonContinue, &QPushButton::clicked, this, &TFormBulkWrite::ButtonContinueClick);
     connect(ButtonRetry, &QPushButton::clicked, this, &TFormBulkWrite::ButtonRetryClick);
@@ -122,7 +127,8 @@ TFormBulkWrite::TFormBulkWrite(QWidget* owner, std::vector<ZOREN_OBJECT> all, st
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(LabelCounts, 1);
-    for (QPushButton* b : {ButtonContinue, ButtonRetry, ButtonRollback, ButtonCsv, ButtonCancel}) bottom->addWidget(b);
+    for (QPushButton* b : {ButtonContinue, ButtonRetry, ButtonRollback, ButtonCsv, ButtonCancel})
+        bottom->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addLayout(stages);
@@ -161,11 +167,10 @@ void TFormBulkWrite::ButtonStartClick() {
         PrepareBulkWrite(RadioSelected->isChecked() ? selected_ : all_, CheckOnlyChanged->isChecked(), false);
     std::size_t withErrors = 0;
     for (const TBulkWriteItem& item : items) withErrors += item.HasErrors;
-    if (withErrors > 0 &&
-        AskConfirmation(this,
-                        std::string("В документах "_w) + std::to_string(withErrors) +
-                            std::string(" контроллеров есть ошибки. Записать и их?"_w),
-                        "Подтверждение"_w)) {
+    if (withErrors > 0 && AskConfirmation(this,
+                                          std::string("В документах "_w) + std::to_string(withErrors) +
+                                              std::string(" контроллеров есть ошибки. Записать и их?"_w),
+                                          "Подтверждение"_w)) {
         for (TBulkWriteItem& item : items)
             if (item.HasErrors) item.Skip = false;
     }
@@ -243,8 +248,9 @@ void TFormBulkWrite::TimerTick() {
     }
     if (!events.empty()) {
         ProgressBar1->setValue(int(progress_->Count(TBulkWriteState::Accepted) + progress_->FailureCount()));
-        LabelCounts->setText(ToQString(progress_->CountsText() +
-                                       (paused_ ? std::string(". Первый этап завершён: продолжить?"_w) : std::string())));
+        LabelCounts->setText(
+            ToQString(progress_->CountsText() +
+                      (paused_ ? std::string(". Первый этап завершён: продолжить?"_w) : std::string())));
     }
     if (run_->Finished()) End();
 }
@@ -292,7 +298,8 @@ void TFormBulkWrite::ButtonRollbackClick() {
     if (run_ || !progress_) return;
     std::vector<ZOREN_OBJECT> accepted;
     for (std::size_t row = 0; row < items_.size(); ++row)
-        if (progress_->Rows()[row].State == TBulkWriteState::Accepted) accepted.push_back(items_[row].Controller);
+        if (progress_->Rows()[row].State == TBulkWriteState::Accepted)
+            accepted.push_back(items_[row].Controller);
     if (accepted.empty()) return;
     if (!AskConfirmation(this,
                          std::string("Вернуть "_w) + std::to_string(accepted.size()) +
@@ -313,8 +320,9 @@ bool TFormBulkWrite::SaveCsv(const QString& file) {
 
 void TFormBulkWrite::ButtonCsvClick() {
     if (!progress_) return;
-    const QString file = QFileDialog::getSaveFileName(this, ToQString("Сохранить результаты"_w),
-                                                      QStringLiteral("zoren-write.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, ToQString("Сохранить результаты"_w),
+                                     QStringLiteral("zoren-write.csv"), QStringLiteral("CSV (*.csv)"));
     if (!file.isEmpty()) SaveCsv(file);
 }
 

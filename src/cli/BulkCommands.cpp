@@ -28,7 +28,8 @@ bool Number(const std::string& text, int& n) {
 
 // The controllers named in "N1,N2,..." (UTF-8) or, with all, the whole register;
 // false after a message when a name is not in the register.
-bool Choose(const ZOREN_OBJECT_LIST& list, bool all, const std::string& names, std::vector<ZOREN_OBJECT>& chosen) {
+bool Choose(const ZOREN_OBJECT_LIST& list, bool all, const std::string& names,
+            std::vector<ZOREN_OBJECT>& chosen) {
     if (all) {
         for (int i = 0; i < list.Count(); ++i) chosen.push_back(*list.Get(i));
         return true;
@@ -37,7 +38,8 @@ bool Choose(const ZOREN_OBJECT_LIST& list, bool all, const std::string& names, s
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = names.find(',', from);
-        const std::string name = names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::string name =
+            names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         if (!name.empty()) {
             if (const ZOREN_OBJECT* c = cli::FindController(list, name))
                 chosen.push_back(*c);
@@ -91,7 +93,8 @@ int RunStaged(std::vector<TBulkWriteItem> items, const StageOptions& o, int conf
     TBulkWriteProgress progress(items, o.limit);
     for (std::size_t row = 0; row < items.size(); ++row) {
         if (!items[row].Skip) continue;
-        const std::string line = items[row].Controller.Name + ": " + std::string("пропущен: "_w) + items[row].SkipText;
+        const std::string line =
+            items[row].Controller.Name + ": " + std::string("пропущен: "_w) + items[row].SkipText;
         if (items[row].SkipText == "не менялась с последней записи"_w)
             cli::Out(line);
         else
@@ -270,7 +273,8 @@ int SetCommand(const cli::Args& args) {
             case TBulkEditState::Changes:
                 if (dryRun) {
                     const std::string file = ConfigurationFile(c.Path);
-                    cli::OutBytes(Cp1251ToUtf8(UnifiedDiff(c.Name + ": " + file, c.Name + ": " + file, item.Before, item.After)));
+                    cli::OutBytes(Cp1251ToUtf8(
+                        UnifiedDiff(c.Name + ": " + file, c.Name + ": " + file, item.Before, item.After)));
                     for (const TFinding& f : item.Added)
                         cli::Out(c.Name + ": " + std::string("появится: "_w) + f.Message);
                     for (const TFinding& f : item.Removed)

@@ -40,7 +40,8 @@ struct ReadDistrict {
 };
 
 // Drives a run to its end; onPause answers the pause (true: continue).
-TBulkWriteProgress Drive(TBulkWriteRun& run, const std::vector<TBulkWriteItem>& items, const TFailureLimit& limit,
+TBulkWriteProgress Drive(TBulkWriteRun& run, const std::vector<TBulkWriteItem>& items,
+                         const TFailureLimit& limit,
                          const std::function<bool(TBulkWriteProgress&)>& onPause = {}) {
     TBulkWriteProgress progress(items, limit);
     for (;;) {
@@ -110,7 +111,8 @@ TEST(BulkEdit, PreviewListsApartAndApplyKeepsEachInTheHistory) {
     // Apart from the rest: no file, a broken document, one that already has the value.
     std::filesystem::remove(ConfigurationFile(d.reg[3].Path));
     TempDir::WriteFile(ConfigurationFile(d.reg[4].Path), "{\"mqtt\": ");
-    const TJsonEditResult same = ApplyJsonEdit(d.File(5), {TJsonEditOp::Set, "mqtt/willTopic", "\"zoren/1005/status\""});
+    const TJsonEditResult same =
+        ApplyJsonEdit(d.File(5), {TJsonEditOp::Set, "mqtt/willTopic", "\"zoren/1005/status\""});
     ASSERT_TRUE(same.Ok);
     TempDir::WriteFile(ConfigurationFile(d.reg[5].Path), same.Text);
 
@@ -277,8 +279,9 @@ TEST(BulkWrite, ParsesTheFailureLimit) {
         bool ok;
         std::size_t allowedOf200;
     };
-    for (const Case& c : {Case{"10%", true, 20}, Case{"0", true, 0}, Case{"3", true, 3}, Case{"100%", true, 200},
-                          Case{"101%", false, 0}, Case{"-1", false, 0}, Case{"", false, 0}, Case{"5x", false, 0}}) {
+    for (const Case& c :
+         {Case{"10%", true, 20}, Case{"0", true, 0}, Case{"3", true, 3}, Case{"100%", true, 200},
+          Case{"101%", false, 0}, Case{"-1", false, 0}, Case{"", false, 0}, Case{"5x", false, 0}}) {
         TFailureLimit limit;
         EXPECT_EQ(ParseFailureLimit(c.text, limit), c.ok) << c.text;
         if (c.ok) EXPECT_EQ(AllowedFailures(limit, 200), c.allowedOf200) << c.text;

@@ -85,8 +85,8 @@ TEST_F(BulkFromMainWindow, PreviewShowsTheDiffsAndApplyKeepsEachFileInTheHistory
     ASSERT_EQ(w.Diffs().size(), 3u);
     const TFormDiff* third = w.Diffs()[2];
     EXPECT_EQ(third->ChangeCount(), 1);
-    EXPECT_EQ(third->LabelNew->text(), ToQString("Стало: "_w) + ToQString(ObjectList.Get(2)->Name) +
-                                           ToQString(": после изменения"_w));
+    EXPECT_EQ(third->LabelNew->text(),
+              ToQString("Стало: "_w) + ToQString(ObjectList.Get(2)->Name) + ToQString(": после изменения"_w));
     EXPECT_TRUE(w.ButtonApply->isEnabled());
     EXPECT_NE(TempDir::ReadFile(ConfigurationFile(ObjectList.Get(0)->Path)).find("zoren/1024/1/status"),
               std::string::npos)
@@ -100,7 +100,8 @@ TEST_F(BulkFromMainWindow, PreviewShowsTheDiffsAndApplyKeepsEachFileInTheHistory
     EXPECT_FALSE(w.ButtonApply->isEnabled());
     for (int i : {0, 199}) {
         const ZOREN_OBJECT& c = *ObjectList.Get(i);
-        EXPECT_NE(TempDir::ReadFile(ConfigurationFile(c.Path)).find("\"zoren/" + std::to_string(1000 + i) + "/status\""),
+        EXPECT_NE(TempDir::ReadFile(ConfigurationFile(c.Path))
+                      .find("\"zoren/" + std::to_string(1000 + i) + "/status\""),
                   std::string::npos);
         EXPECT_EQ(TConfigHistory(c.Path).Versions().front().Source, THistorySource::Bulk);
     }
@@ -119,7 +120,8 @@ TEST_F(BulkFromMainWindow, StagedWritePausesStopsAtTheThresholdRetriesAndRollsBa
     // A changed document for each controller.
     for (int i = 0; i < 200; ++i) {
         const std::string file = ConfigurationFile(ObjectList.Get(i)->Path);
-        TempDir::WriteFile(file, ApplyJsonEdit(TempDir::ReadFile(file), {TJsonEditOp::Set, "mqtt/port", "1884"}).Text);
+        TempDir::WriteFile(
+            file, ApplyJsonEdit(TempDir::ReadFile(file), {TJsonEditOp::Set, "mqtt/port", "1884"}).Text);
     }
 
     Trigger(main, "mBulkWrite");
@@ -142,7 +144,8 @@ TEST_F(BulkFromMainWindow, StagedWritePausesStopsAtTheThresholdRetriesAndRollsBa
     const TBulkWriteProgress& p = *w.Progress();
     EXPECT_GT(p.FailureCount(), 20u);
     EXPECT_GT(p.Count(TBulkWriteState::NotStarted), 0u);
-    EXPECT_TRUE(w.LabelCounts->text().startsWith(ToQString("Остановлено: отказов больше порога (20). Принято "_w)))
+    EXPECT_TRUE(
+        w.LabelCounts->text().startsWith(ToQString("Остановлено: отказов больше порога (20). Принято "_w)))
         << w.LabelCounts->text().toStdString();
     EXPECT_TRUE(main.mAdd->isEnabled());
     const std::size_t failed = p.FailedRows().size();

@@ -69,14 +69,16 @@ std::vector<std::string> Split(const std::string& path) {
 }
 
 // The expected tree after the edit; false when the path cannot be edited.
-bool Expect(Model& m, const std::vector<std::string>& seg, std::size_t i, const TJsonEdit& e, const Model& value) {
+bool Expect(Model& m, const std::vector<std::string>& seg, std::size_t i, const TJsonEdit& e,
+            const Model& value) {
     if (m.type != TJSONValueType::jtObject && m.type != TJSONValueType::jtArray) return false;
     auto it = std::find_if(m.kids.begin(), m.kids.end(), [&](auto& k) { return k.first == seg[i]; });
     const bool last = i + 1 == seg.size();
     if (it == m.kids.end()) {
         if (m.type == TJSONValueType::jtArray) return false;
         if (e.Op == TJsonEditOp::Rename)  // renamed already: nothing to do
-            return last && std::any_of(m.kids.begin(), m.kids.end(), [&](auto& k) { return k.first == e.Value; });
+            return last &&
+                   std::any_of(m.kids.begin(), m.kids.end(), [&](auto& k) { return k.first == e.Value; });
         if (e.Op == TJsonEditOp::Remove) return true;
         Model inner = value;
         for (std::size_t k = seg.size() - 1; k > i; --k) {
@@ -105,7 +107,9 @@ bool Expect(Model& m, const std::vector<std::string>& seg, std::size_t i, const 
     return true;
 }
 
-std::string Data(const std::string& name) { return TempDir::ReadFile(std::string(ZOREN_TEST_DATA) + "/" + name); }
+std::string Data(const std::string& name) {
+    return TempDir::ReadFile(std::string(ZOREN_TEST_DATA) + "/" + name);
+}
 
 TEST(JsonEdit, KeepsTheLayoutOfTheDocument) {
     struct Case {
@@ -115,27 +119,48 @@ TEST(JsonEdit, KeepsTheLayoutOfTheDocument) {
         std::string want;
     };
     const Case cases[] = {
-        {"set replaces only the value", "{\n  \"mqtt\": {\"host\" :  \"a\", \"port\": 1}\n}\n",
-         {TJsonEditOp::Set, "mqtt/host", "\"b.local\""}, "{\n  \"mqtt\": {\"host\" :  \"b.local\", \"port\": 1}\n}\n"},
-        {"add after the last sibling, its indent and separator", "{\r\n    \"a\": 1,\r\n    \"b\":2\r\n}",
-         {TJsonEditOp::Set, "c", "true"}, "{\r\n    \"a\": 1,\r\n    \"b\":2,\r\n    \"c\":true\r\n}"},
-        {"missing parents become objects in the document's steps", "{\n\t\"a\": 1\n}",
-         {TJsonEditOp::Set, "x/y/z", "2"}, "{\n\t\"a\": 1,\n\t\"x\": {\n\t\t\"y\": {\n\t\t\t\"z\": 2\n\t\t}\n\t}\n}"},
-        {"add into an empty object", "{\n  \"m\": {}\n}", {TJsonEditOp::Set, "m/k", "\"v\""},
+        {"set replaces only the value",
+         "{\n  \"mqtt\": {\"host\" :  \"a\", \"port\": 1}\n}\n",
+         {TJsonEditOp::Set, "mqtt/host", "\"b.local\""},
+         "{\n  \"mqtt\": {\"host\" :  \"b.local\", \"port\": 1}\n}\n"},
+        {"add after the last sibling, its indent and separator",
+         "{\r\n    \"a\": 1,\r\n    \"b\":2\r\n}",
+         {TJsonEditOp::Set, "c", "true"},
+         "{\r\n    \"a\": 1,\r\n    \"b\":2,\r\n    \"c\":true\r\n}"},
+        {"missing parents become objects in the document's steps",
+         "{\n\t\"a\": 1\n}",
+         {TJsonEditOp::Set, "x/y/z", "2"},
+         "{\n\t\"a\": 1,\n\t\"x\": {\n\t\t\"y\": {\n\t\t\t\"z\": 2\n\t\t}\n\t}\n}"},
+        {"add into an empty object",
+         "{\n  \"m\": {}\n}",
+         {TJsonEditOp::Set, "m/k", "\"v\""},
          "{\n  \"m\": {\n    \"k\": \"v\"\n  }\n}"},
-        {"one-line document stays on one line", "{\"a\":{\"b\":1}}", {TJsonEditOp::Set, "a/c/d", "[1, 2]"},
+        {"one-line document stays on one line",
+         "{\"a\":{\"b\":1}}",
+         {TJsonEditOp::Set, "a/c/d", "[1, 2]"},
          "{\"a\":{\"b\":1, \"c\":{\"d\":[1, 2]}}}"},
-        {"remove a middle member with its comma", "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}",
-         {TJsonEditOp::Remove, "b", ""}, "{\n  \"a\": 1,\n  \"c\": 3\n}"},
-        {"remove the last member with the comma before it", "{\n  \"a\": 1,\n  \"b\": 2\n}",
-         {TJsonEditOp::Remove, "b", ""}, "{\n  \"a\": 1\n}"},
+        {"remove a middle member with its comma",
+         "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}",
+         {TJsonEditOp::Remove, "b", ""},
+         "{\n  \"a\": 1,\n  \"c\": 3\n}"},
+        {"remove the last member with the comma before it",
+         "{\n  \"a\": 1,\n  \"b\": 2\n}",
+         {TJsonEditOp::Remove, "b", ""},
+         "{\n  \"a\": 1\n}"},
         {"remove the only member", "{\"m\": { \"a\": 1 }}", {TJsonEditOp::Remove, "m/a", ""}, "{\"m\": {}}"},
-        {"remove an array element", "{\"l\": [1, 2, 3]}", {TJsonEditOp::Remove, "l/1", ""}, "{\"l\": [1, 3]}"},
-        {"rename keeps the value's bytes", "{\"hots\" : \"x\"}", {TJsonEditOp::Rename, "hots", "host"},
+        {"remove an array element",
+         "{\"l\": [1, 2, 3]}",
+         {TJsonEditOp::Remove, "l/1", ""},
+         "{\"l\": [1, 3]}"},
+        {"rename keeps the value's bytes",
+         "{\"hots\" : \"x\"}",
+         {TJsonEditOp::Rename, "hots", "host"},
          "{\"host\" : \"x\"}"},
         {"a trailing slash is ignored", "{\"a\": 1}", {TJsonEditOp::Set, "a/", "5"}, "{\"a\": 5}"},
-        {"through an array element", "{\"b\":[{\"d\":[{\"addr\":1}]}]}",
-         {TJsonEditOp::Set, "b/0/d/0/addr", "7"}, "{\"b\":[{\"d\":[{\"addr\":7}]}]}"},
+        {"through an array element",
+         "{\"b\":[{\"d\":[{\"addr\":1}]}]}",
+         {TJsonEditOp::Set, "b/0/d/0/addr", "7"},
+         "{\"b\":[{\"d\":[{\"addr\":7}]}]}"},
     };
     for (const Case& c : cases) {
         const TJsonEditResult r = ApplyJsonEdit(c.doc, c.edit);
@@ -152,13 +177,19 @@ TEST(JsonEdit, RefusesWhatCannotBeEditedAndNamesThePath) {
         std::string error;  // UTF-8
     };
     const Case cases[] = {
-        {"{\"b\":[1]}", {TJsonEditOp::Set, "b/3/x", "1"}, "Путь \"b/3/x\": нет элемента \"3\" в массиве из 1"},
-        {"{\"m\":{\"host\":\"a\"}}", {TJsonEditOp::Set, "m/host/x", "1"},
+        {"{\"b\":[1]}",
+         {TJsonEditOp::Set, "b/3/x", "1"},
+         "Путь \"b/3/x\": нет элемента \"3\" в массиве из 1"},
+        {"{\"m\":{\"host\":\"a\"}}",
+         {TJsonEditOp::Set, "m/host/x", "1"},
          "Путь \"m/host/x\": \"m/host\" — не объект и не массив"},
         {"{\"a\":1,\"b\":2}", {TJsonEditOp::Rename, "a", "b"}, "Путь \"a\": член \"b\" уже есть"},
         {"{\"a\":1}", {TJsonEditOp::Rename, "x", "y"}, "Путь \"x\": нет такого члена"},
-        {"{\"l\":[1]}", {TJsonEditOp::Rename, "l/0", "y"}, "Путь \"l/0\": переименовать можно только член объекта"},
-        {"{\"a\":1}", {TJsonEditOp::Set, "a", "host"},
+        {"{\"l\":[1]}",
+         {TJsonEditOp::Rename, "l/0", "y"},
+         "Путь \"l/0\": переименовать можно только член объекта"},
+        {"{\"a\":1}",
+         {TJsonEditOp::Set, "a", "host"},
          "Путь \"a\": значение не является JSON (текст заключите в кавычки)"},
         {"{\"a\":1}", {TJsonEditOp::Set, "", "1"}, "Не задан путь"},
     };
@@ -174,8 +205,9 @@ TEST(JsonEdit, RefusesWhatCannotBeEditedAndNamesThePath) {
 
 TEST(JsonEdit, AlreadyAsAskedChangesNothing) {
     const std::string doc = "{\"a\": 1, \"b\": 2}";
-    for (const TJsonEdit& e : {TJsonEdit{TJsonEditOp::Set, "a", "1"}, TJsonEdit{TJsonEditOp::Remove, "zz", ""},
-                               TJsonEdit{TJsonEditOp::Rename, "x", "b"}}) {
+    for (const TJsonEdit& e :
+         {TJsonEdit{TJsonEditOp::Set, "a", "1"}, TJsonEdit{TJsonEditOp::Remove, "zz", ""},
+          TJsonEdit{TJsonEditOp::Rename, "x", "b"}}) {
         const TJsonEditResult r = ApplyJsonEdit(doc, e);
         ASSERT_TRUE(r.Ok) << e.Path;
         EXPECT_FALSE(r.Changed) << e.Path;
@@ -186,7 +218,8 @@ TEST(JsonEdit, AlreadyAsAskedChangesNothing) {
 TEST(JsonEdit, KeepsTheDocumentsEncoding) {
     // A UTF-8 document gets UTF-8 bytes; a 1251 one keeps 1251; names are found in either.
     const std::string utf8 = "\xEF\xBB\xBF{\"имя\": \"старое\"}";
-    TJsonEditResult r = ApplyJsonEdit(utf8, {TJsonEditOp::Set, std::string("имя"_w), std::string("\"Дом №1\""_w)});
+    TJsonEditResult r =
+        ApplyJsonEdit(utf8, {TJsonEditOp::Set, std::string("имя"_w), std::string("\"Дом №1\""_w)});
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Text, "\xEF\xBB\xBF{\"имя\": \"Дом №1\"}");
     EXPECT_EQ(r.Offset, 3u + 11u);  // behind the mark and «{"имя": »
@@ -217,8 +250,8 @@ TEST(JsonEdit, PropertyTheTreeChangesByExactlyTheEdit) {
         "{\"x\":{\"y\":[[],{}],\"z\":\"\xD0\xE0\"}}",
         "[ {\"k\": 1}, 2 ]",
     };
-    const std::vector<std::string> values = {"1", "\"text\"", "null", "true", "{\"n\": [1, 2]}", "[]", "-2.5E3",
-                                             "\"zoren/{MqttId}/status\""};
+    const std::vector<std::string> values = {
+        "1", "\"text\"", "null", "true", "{\"n\": [1, 2]}", "[]", "-2.5E3", "\"zoren/{MqttId}/status\""};
     const std::vector<std::string> fresh = {"new", "willTopic", "q", "0"};
     std::mt19937 random(20261213);
     ZOREN_OBJECT controller;
@@ -235,12 +268,14 @@ TEST(JsonEdit, PropertyTheTreeChangesByExactlyTheEdit) {
             TJsonEdit e;
             e.Op = TJsonEditOp(random() % 3);
             e.Path = path;
-            e.Value = e.Op == TJsonEditOp::Rename ? fresh[random() % fresh.size()]
-                                                  : ExpandValueTemplate(values[random() % values.size()], controller);
+            e.Value = e.Op == TJsonEditOp::Rename
+                          ? fresh[random() % fresh.size()]
+                          : ExpandValueTemplate(values[random() % values.size()], controller);
             SCOPED_TRACE(DescribeJsonEdit(e));
             const TJsonEditResult r = ApplyJsonEdit(doc, e);
             Model want = before;
-            const bool possible = Expect(want, Split(path), 0, e, e.Op == TJsonEditOp::Set ? ParseValue(e.Value) : Model{});
+            const bool possible =
+                Expect(want, Split(path), 0, e, e.Op == TJsonEditOp::Set ? ParseValue(e.Value) : Model{});
             ++edits;
             ASSERT_EQ(r.Ok, possible) << r.Error;
             if (!r.Ok) continue;

@@ -57,7 +57,8 @@ TEST(BulkCli, SetPreviewsOrEditsAndNamesWhatFailed) {
         << r.out;
     EXPECT_EQ(d.File(0), before) << "a dry run changes no file";
 
-    r = d.Exec({"set", "mqtt/willTopic", "\"zoren/{MqttId}/status\"", "--names", "Контроллер 002,контроллер 001"});
+    r = d.Exec(
+        {"set", "mqtt/willTopic", "\"zoren/{MqttId}/status\"", "--names", "Контроллер 002,контроллер 001"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Контроллер 002: изменена\nКонтроллер 001: изменена\n");
     EXPECT_NE(d.File(1).find("\"willTopic\": \"zoren/1001/status\""), std::string::npos);
@@ -74,10 +75,13 @@ TEST(BulkCli, SetPreviewsOrEditsAndNamesWhatFailed) {
         << r.err;
     EXPECT_NE(r.err.find("Контроллер 004: Нет файла: "), std::string::npos) << r.err;
 
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"set", "mqtt/host"}, {"set", "a", "1"}, {"set", "a", "--remove", "--rename", "b", "--all"},
-          {"set", "a", "1", "--all", "--names", "x"}, {"write", "--all", "--max-failures", "5x"},
-          {"write", "--all", "--first"}, {"rollback"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"set", "mqtt/host"},
+                                                {"set", "a", "1"},
+                                                {"set", "a", "--remove", "--rename", "b", "--all"},
+                                                {"set", "a", "1", "--all", "--names", "x"},
+                                                {"write", "--all", "--max-failures", "5x"},
+                                                {"write", "--all", "--first"},
+                                                {"rollback"}}) {
         EXPECT_EQ(d.Exec(bad).status, 2) << bad[0] << " " << bad[1];
     }
 }
@@ -96,9 +100,10 @@ TEST(BulkCli, WriteStopsAtTheThresholdRetriesOnlyChangedAndRollsBack) {
     std::size_t firstRefused = 0;
     while (!d.Refuses(firstRefused)) ++firstRefused;
     EXPECT_EQ(Lines(r.out), firstRefused + 1) << r.out;  // the accepted ones and the summary
-    EXPECT_NE(r.out.find("Остановлено: отказов больше порога (0). Принято " + std::to_string(firstRefused) +
-                         " из 12, не принято: 1, ошибок: 0, не записано: " + std::to_string(11 - firstRefused)),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Остановлено: отказов больше порога (0). Принято " + std::to_string(firstRefused) +
+                   " из 12, не принято: 1, ошибок: 0, не записано: " + std::to_string(11 - firstRefused)),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.err.find(d.names[firstRefused] + ": configuration error: controller " +
                          std::to_string(firstRefused + 1) + " is locked for writing\n"),
@@ -108,10 +113,11 @@ TEST(BulkCli, WriteStopsAtTheThresholdRetriesOnlyChangedAndRollsBack) {
     // Only the changed ones: what was accepted is skipped, the rest goes; two refuse within the limit.
     r = d.Exec({"write", "--all", "--only-changed", "--max-failures", "2"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(d.names[0] + ": пропущен: не менялась с последней записи\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(r.out.ends_with("Принято " + std::to_string(12 - 2 - firstRefused) + " из " +
-                                std::to_string(12 - firstRefused) + ", не принято: 2, ошибок: 0, пропущено: " +
-                                std::to_string(firstRefused) + "\n"))
+    EXPECT_NE(r.out.find(d.names[0] + ": пропущен: не менялась с последней записи\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(
+        "Принято " + std::to_string(12 - 2 - firstRefused) + " из " + std::to_string(12 - firstRefused) +
+        ", не принято: 2, ошибок: 0, пропущено: " + std::to_string(firstRefused) + "\n"))
         << r.out;
     EXPECT_EQ(Lines(r.err), 2u) << r.err;
 
@@ -119,7 +125,8 @@ TEST(BulkCli, WriteStopsAtTheThresholdRetriesOnlyChangedAndRollsBack) {
     std::vector<std::string> refusing;
     for (std::size_t i = 0; i < 12; ++i)
         if (d.Refuses(i)) refusing.push_back(d.names[i]);
-    r = d.Exec({"write", "--names", refusing[0] + "," + d.names[11], "--first", "1", "--max-failures", "100%"});
+    r = d.Exec(
+        {"write", "--names", refusing[0] + "," + d.names[11], "--first", "1", "--max-failures", "100%"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Остановлено: первый этап не прошёл"), std::string::npos) << r.out;
 
