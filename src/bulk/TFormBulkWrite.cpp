@@ -155,14 +155,16 @@ void TFormBulkWrite::ShowIdle() {
     ButtonCancel->setEnabled(true);
 }
 
-void TFormBulkWrite::ButtonStartClick() {
-    if (run_) return;
+bool TFormBulkWrite::ThresholdGiven() {
     TFailureLimit limit;
-    if (!ParseFailureLimit(FromQString(EditThreshold->text().trimmed()), limit)) {
-        ShowErrorMessage(this, "Порог отказов: число или доля в процентах, например 5 или 10%"_w, "Ошибка"_w);
-        EditThreshold->setFocus();
-        return;
-    }
+    if (ParseFailureLimit(FromQString(EditThreshold->text().trimmed()), limit)) return true;
+    ShowErrorMessage(this, "Порог отказов: число или доля в процентах, например 5 или 10%"_w, "Ошибка"_w);
+    EditThreshold->setFocus();
+    return false;
+}
+
+void TFormBulkWrite::ButtonStartClick() {
+    if (run_ || !ThresholdGiven()) return;
     std::vector<TBulkWriteItem> items =
         PrepareBulkWrite(RadioSelected->isChecked() ? selected_ : all_, CheckOnlyChanged->isChecked(), false);
     std::size_t withErrors = 0;
@@ -288,14 +290,14 @@ void TFormBulkWrite::ButtonCancelClick() {
 }
 
 void TFormBulkWrite::ButtonRetryClick() {
-    if (run_ || !progress_) return;
+    if (run_ || !progress_ || !ThresholdGiven()) return;
     std::vector<TBulkWriteItem> retry;
     for (std::size_t row : progress_->FailedRows()) retry.push_back(items_[row]);
     if (!retry.empty()) Start(std::move(retry));
 }
 
 void TFormBulkWrite::ButtonRollbackClick() {
-    if (run_ || !progress_) return;
+    if (run_ || !progress_ || !ThresholdGiven()) return;
     std::vector<ZOREN_OBJECT> accepted;
     for (std::size_t row = 0; row < items_.size(); ++row)
         if (progress_->Rows()[row].State == TBulkWriteState::Accepted)

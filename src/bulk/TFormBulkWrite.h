@@ -69,6 +69,8 @@ protected:
 
 private:
     void Start(std::vector<TBulkWriteItem> items);
+    // Whether the threshold field reads; otherwise says so and focuses it.
+    bool ThresholdGiven();
     void ShowRow(std::size_t row);
     void ShowIdle();
     void End();
