@@ -8,6 +8,8 @@
 #include "bulk/TFormBulkEdit.h"
 #include "bulk/TFormBulkWrite.h"
 #include "dialogs/MessageDialogs.h"
+#include "fleet/FleetCommands.h"
+#include "fleet/TFormFleet.h"
 #include "fleet/FleetProgress.h"
 #include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
@@ -76,6 +78,8 @@ void StartBulkWrite(TFormZorenMain* main) {
         PinHistoryMaxVersions(HistoryMaxVersions());
     });
     QObject::connect(window, &TFormBulkWrite::Ended, main, [main] {
+        // A whole-register read still running keeps its own lock and pin.
+        if (FormFleet && FormFleet->Running()) return;
         LockRegister(main, false);
         PinHistoryMaxVersions(0);
     });
