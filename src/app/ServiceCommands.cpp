@@ -5,6 +5,7 @@
 #include "app/RegisterCommands.h"
 #include "app/TFormCheckRegister.h"
 #include "app/TFormZorenMain.h"
+#include "bulk/BulkCommands.h"
 #include "dialogs/WindowText.h"
 #include "fleet/FleetCommands.h"
 #include "history/HistoryCommands.h"
@@ -46,6 +47,13 @@ void TFormZorenMain::BuildServiceCommands() {
         ->addAction(ToQString("Проверить связь ..."_w), this,
                     [this] { StartFleetOperation(this, TFleetMode::Check); })
         ->setObjectName(QStringLiteral("mFleetCheck"));
+
+    // Group edit and staged write of many controllers.
+    mService->addSeparator();
+    mService->addAction(ToQString("Изменить во всех ..."_w), this, [this] { StartBulkEdit(this); })
+        ->setObjectName(QStringLiteral("mBulkEdit"));
+    mService->addAction(ToQString("Записать все конфигурации ..."_w), this, [this] { StartBulkWrite(this); })
+        ->setObjectName(QStringLiteral("mBulkWrite"));
 
     // Register export and import.
     mService->addSeparator();

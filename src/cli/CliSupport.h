@@ -81,3 +81,8 @@ int ImportCommand(const cli::Args& args);
 int DiffCommand(const cli::Args& args);
 int HistoryCommand(const cli::Args& args);
 int ReportCommand(const cli::Args& args);
+int SetCommand(const cli::Args& args);
+int RollbackCommand(const cli::Args& args);
+// write --all / --names: the staged write of many controllers.
+bool IsBulkWrite(const cli::Args& args);
+int BulkWriteCommand(const cli::Args& args);

@@ -63,6 +63,8 @@ std::string_view SourceKey(THistorySource source) {
             return "restore";
         case THistorySource::Write:
             return "write";
+        case THistorySource::Bulk:
+            return "bulk";
     }
     return {};
 }

@@ -160,6 +160,7 @@ int ReadCommand(const cli::Args& args) {
 }
 
 int WriteCommand(const cli::Args& args) {
+    if (IsBulkWrite(args)) return BulkWriteCommand(args);
     std::string name, file;
     bool haveName = false, haveFile = false, force = false;
     bool ended = false;

@@ -27,6 +27,7 @@ constexpr Command kCommands[] = {
     {"diff", DiffCommand},   {"history", HistoryCommand},
     // The commissioning report.
     {"report", ReportCommand},
+    {"set", SetCommand},     {"rollback", RollbackCommand},
 };
 
 int Version() {

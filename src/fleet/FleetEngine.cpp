@@ -56,8 +56,9 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
         }
     };
 
-    while (!cancelled_ && (next < requests.size() || !running.empty())) {
-        while (!cancelled_ && next < requests.size() && running.size() < cap) {
+    auto more = [&] { return next < requests.size() && !stopStarting_; };
+    while (!cancelled_ && (more() || !running.empty())) {
+        while (!cancelled_ && more() && running.size() < cap) {
             auto slot = std::make_unique<Slot>();
             slot->index = next;
             const TFleetRequest& r = requests[next++];
@@ -66,8 +67,9 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
                 slot->client.Password = r.password;
             }
             static const std::string kEmptyBody;  // a read sends no body
-            slot->exchange = std::make_unique<THttpExchange>(slot->client, THttpClient::Method::Post, r.url,
-                                                             kEmptyBody, &cancelled_);
+            slot->exchange = std::make_unique<THttpExchange>(
+                slot->client, r.write ? THttpClient::Method::Put : THttpClient::Method::Post, r.url,
+                r.write ? r.body : kEmptyBody, &cancelled_);
             slot->start = std::chrono::steady_clock::now();
             if (OnStart) OnStart(slot->index);
             CURL* easy = slot->exchange->Handle();
@@ -90,7 +92,7 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
         }
         if (cancelled_) break;
         // Freed slots are filled at once; otherwise wait for a socket, a time-out or Cancel().
-        if (next < requests.size() && running.size() < cap) continue;
+        if (more() && running.size() < cap) continue;
         if (!running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 

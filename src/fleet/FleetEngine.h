@@ -17,6 +17,9 @@ struct TFleetRequest {
     std::string url;
     std::string login;  // credentials are sent only when login is not empty
     std::string password;
+    // A write: PUT of body (HTTP/1.1) as the single write sends it, instead of the read's empty POST.
+    bool write = false;
+    std::string body;
 };
 
 struct TFleetReply {
@@ -38,17 +41,21 @@ public:
     std::function<void(std::size_t index)> OnStart;
     std::function<void(std::size_t index, TFleetReply& reply)> OnFinish;
 
-    // POSTs an empty body (HTTP/1.0) to each request's URL, in order, and returns
+    // Sends each request in order (a read POSTs an empty body, HTTP/1.0), and returns
     // once every one has finished or Cancel() was called; then the running
     // exchanges are ended without OnFinish and the rest never start. False when
     // libcurl could not be used at all (then nothing started).
     bool Run(const std::vector<TFleetRequest>& requests);
     // Safe from any thread, also before Run() or after it.
     void Cancel();
+    // No further exchange starts; the running ones end as they would. Safe from
+    // OnFinish and from any thread; lasts for the engine's life.
+    void StopStarting() { stopStarting_ = true; }
     bool Cancelled() const { return cancelled_; }
 
 private:
     std::atomic<bool> cancelled_ = false;
+    std::atomic<bool> stopStarting_ = false;
     std::mutex multiMutex_;  // guards multi_ for Cancel()'s wakeup
     void* multi_ = nullptr;
 };

@@ -27,7 +27,11 @@ constexpr SourceName kSourceNames[] = {
     {THistorySource::Found, false, "found"},   {THistorySource::Read, false, "read"},
     {THistorySource::Save, false, "save"},     {THistorySource::Restore, false, "restore"},
     {THistorySource::Write, true, "write-ok"}, {THistorySource::Write, false, "write"},
+    {THistorySource::Bulk, false, "bulk"},
 };
+
+// Versions that carry a text beside the document: a write's reply, a group edit's operation.
+bool HasReplyFile(THistorySource source) { return source == THistorySource::Write || source == THistorySource::Bulk; }
 
 long long Now() {
     if (TConfigHistory::NowMs) return TConfigHistory::NowMs();
@@ -104,6 +108,8 @@ std::string HistorySourceText(THistorySource source, bool accepted) {
             return std::string("Восстановлена из истории"_w);
         case THistorySource::Write:
             return std::string(accepted ? "Записана в контроллер"_w : "Записана, контроллер не принял"_w);
+        case THistorySource::Bulk:
+            return std::string("Групповое изменение"_w);
     }
     return {};
 }
@@ -152,7 +158,7 @@ bool TConfigHistory::ReadDocument(const THistoryVersion& version, std::string& b
 
 bool TConfigHistory::ReadReply(const THistoryVersion& version, std::string& bytes, std::string& error) const {
     bytes.clear();
-    if (version.Source != THistorySource::Write) return true;
+    if (!HasReplyFile(version.Source)) return true;
     const std::string file = Path(ReplyName(version.Name));
     if (fs1251::ReadWholeFile(file, bytes, error)) return true;
     error = file + ": " + error;
@@ -161,9 +167,10 @@ bool TConfigHistory::ReadReply(const THistoryVersion& version, std::string& byte
 
 bool TConfigHistory::Add(THistorySource source, std::string_view document, std::string_view reply,
                          bool accepted, std::string& error) {
-    const std::vector<THistoryVersion> versions = Versions();
-    if (source != THistorySource::Write && !versions.empty() &&
-        versions.front().Size == (long long)document.size()) {
+    // A write is always kept: its folder need not be listed (a group write keeps a thousand).
+    const std::vector<THistoryVersion> versions =
+        source == THistorySource::Write ? std::vector<THistoryVersion>() : Versions();
+    if (!versions.empty() && versions.front().Size == (long long)document.size()) {
         std::string newest, ignored;
         if (ReadDocument(versions.front(), newest, ignored) && newest == document) return true;
     }
@@ -187,7 +194,7 @@ bool TConfigHistory::Add(THistorySource source, std::string_view document, std::
         return false;
     }
     std::string text;
-    if (source == THistorySource::Write && !fs1251::WriteFileAtomic(Path(ReplyName(name)), reply, text)) {
+    if (HasReplyFile(source) && !fs1251::WriteFileAtomic(Path(ReplyName(name)), reply, text)) {
         error = Path(ReplyName(name)) + ": " + text;
         return false;
     }

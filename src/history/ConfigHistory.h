@@ -8,7 +8,8 @@
 #include <vector>
 
 // What made a version.
-enum class THistorySource { Found, Read, Save, Restore, Write };
+enum class THistorySource { Found, Read, Save, Restore, Write, Bulk };
+// Bulk: a group edit of many controllers; its "reply" file holds the edit applied.
 
 struct THistoryVersion {
     std::string Name;      // the version's file name inside the history folder
@@ -37,7 +38,8 @@ public:
 
     // The versions, newest first; empty when there is no history.
     std::vector<THistoryVersion> Versions() const;
-    // The bytes of a version's document, or of a write's reply (empty for other versions).
+    // The bytes of a version's document, or of a write's reply or a group edit's
+    // operation (empty for other versions).
     bool ReadDocument(const THistoryVersion& version, std::string& bytes, std::string& error) const;
     bool ReadReply(const THistoryVersion& version, std::string& bytes, std::string& error) const;
 

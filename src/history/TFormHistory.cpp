@@ -133,7 +133,7 @@ void TFormHistory::FillList() {
         item->setText(1, ToQString(HistorySourceText(v.Source, v.Accepted)));
         item->setText(2, QString::number(v.Size));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        if (v.Source == THistorySource::Write) {
+        if (v.Source == THistorySource::Write || v.Source == THistorySource::Bulk) {
             std::string reply, error;
             if (history.ReadReply(v, reply, error)) {
                 item->setText(3, ReplyInOneLine(reply));

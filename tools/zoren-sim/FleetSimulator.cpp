@@ -17,6 +17,8 @@
 #include <map>
 #include <random>
 
+#include "exchange/ConfigExchange.h"
+#include "json/TJSONValue.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 
 namespace {
@@ -107,6 +109,24 @@ FleetSimulator::FleetSimulator(FleetSimOptions options) : options_(std::move(opt
     for (std::size_t i = faults.size(); i > 1; --i) std::swap(faults[i - 1], faults[random() % i]);
     controllers_.resize(faults.size());
     for (std::size_t i = 0; i < faults.size(); ++i) controllers_[i].fault = faults[i];
+    // Write behaviours go to reachable controllers, by a shuffle of their own.
+    std::vector<std::size_t> healthy;
+    for (std::size_t i = 0; i < controllers_.size(); ++i)
+        if (controllers_[i].fault == TSimFault::None) healthy.push_back(i);
+    std::mt19937 writes(20261213);
+    for (std::size_t i = healthy.size(); i > 1; --i) std::swap(healthy[i - 1], healthy[writes() % i]);
+    std::size_t k = 0;
+    for (int n = 0; n < options_.writeRefused && k < healthy.size(); ++n) controllers_[healthy[k++]].refusesWrites = true;
+    for (int n = 0; n < options_.writeStale && k < healthy.size(); ++n) controllers_[healthy[k++]].keepsOld = true;
+}
+
+std::string FleetSimulator::StoredDocument(std::size_t i) const {
+    std::lock_guard<std::mutex> lock(documentsMutex_);
+    return i < documents_.size() ? documents_[i] : std::string();
+}
+
+std::string FleetSimulator::RefusalText(std::size_t i) {
+    return "configuration error: controller " + std::to_string(i + 1) + " is locked for writing\r\n";
 }
 
 FleetSimulator::~FleetSimulator() { Stop(); }
@@ -145,6 +165,11 @@ bool FleetSimulator::Start(std::string& error) {
         }
         listeners_.push_back(fd);
     }
+    {
+        std::lock_guard<std::mutex> lock(documentsMutex_);
+        documents_.clear();
+        for (const FleetController& c : controllers_) documents_.push_back(c.document);
+    }
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
@@ -161,6 +186,27 @@ void FleetSimulator::Stop() {
     if (epoll_ >= 0) ::close(epoll_);
     if (stopEvent_ >= 0) ::close(stopEvent_);
     epoll_ = stopEvent_ = -1;
+}
+
+std::string FleetSimulator::Write(std::size_t i, const std::string& body) {
+    ++writes_;
+    const FleetController& ctl = controllers_[i];
+    if (ctl.refusesWrites) return RefusalText(i);
+    TJSONStream stream(body);
+    TJSONValue root;
+    try {
+        root.LoadFromStream(stream, "");
+    } catch (const std::exception& e) {
+        return std::string("configuration error: ") + e.what() + "\r\n";
+    }
+    for (std::int64_t pos = stream.Position(); pos < stream.Size(); ++pos)
+        if (static_cast<unsigned char>(body[std::size_t(pos)]) > ' ')
+            return "configuration error: unexpected data at pos " + std::to_string(pos) + "\r\n";
+    if (!ctl.keepsOld) {
+        std::lock_guard<std::mutex> lock(documentsMutex_);
+        documents_[i] = body;
+    }
+    return std::string(kConfigurationAccepted);
 }
 
 void FleetSimulator::Serve() {
@@ -211,17 +257,20 @@ void FleetSimulator::Serve() {
             auth = c.in.substr(at + 16, head.find("\r\n", at + 16) - at - 16);
             auth.erase(0, auth.find_first_not_of(' '));
         }
-        if (head.rfind("post /configuration ", 0) != 0)
+        const bool put = head.rfind("put /configuration ", 0) == 0;
+        if (head.rfind("post /configuration ", 0) != 0 && !put)
             c.out = Reply("HTTP/1.1 404 Not Found", "text/plain", "not found\r\n");
         else if (ctl.fault == TSimFault::Auth && auth != expectedAuth)
             c.out = Reply("HTTP/1.1 401 Unauthorized", "text/plain", "unauthorized\r\n",
                           "WWW-Authenticate: Basic realm=\"ZOREN-RF\"\r\n");
         else if (ctl.fault == TSimFault::Error)
             c.out = Reply("HTTP/1.1 500 Internal Server Error", "text/plain", "internal error\r\n");
+        else if (put)
+            c.out = Reply("HTTP/1.1 200 OK", "text/plain", Write(c.controller, c.in.substr(end + 4, length)));
         else
-            c.out = Reply("HTTP/1.1 200 OK", "application/json", ctl.document);
+            c.out = Reply("HTTP/1.1 200 OK", "application/json", StoredDocument(c.controller));
         if (ctl.fault == TSimFault::Reset) {
-            c.out.resize(c.out.size() - ctl.document.size() / 2);
+            c.out.resize(c.out.size() - std::min(c.out.size() / 2, ctl.document.size() / 2));
             c.resetAfter = true;
         }
         c.slow = ctl.fault == TSimFault::Slow;

@@ -14,7 +14,7 @@ const char* const kSimUsage =
     "  --login L         require HTTP Basic credentials for /configuration\n"
     "  --password P      their password (UTF-8 on the command line, compared as 1251)\n"
     "  --update-dir DIR  serve GET /update/zoren_mqtt/<file> from DIR\n"
-    "fleet mode (many controllers, POST /configuration only):\n"
+    "fleet mode (many controllers; POST /configuration reads, PUT writes):\n"
     "  --fleet N         listen as N controllers on ports N0, N0+1, ... (N0 from --port;\n"
     "                    0 picks free ones); prints one line per controller\n"
     "  --refused K       K of them refuse connections (nothing listens)\n"
@@ -23,6 +23,8 @@ const char* const kSimUsage =
     "  --auth K          K ask for --login/--password (default admin/admin)\n"
     "  --error K         K answer 500 Internal Server Error\n"
     "  --reset K         K reset the connection in the middle of the body\n"
+    "  --write-refused K answer every write with a refusal of their own (K, or P% of the fleet)\n"
+    "  --write-stale K   K answer writes with success and keep their old document\n"
     "  --register FILE   write a settings file (ZorEN_MQTT.ini) listing the fleet; FILE must not exist\n";
 
 namespace {
@@ -44,7 +46,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
                                               "--auth",  "--error",   "--reset",  "--slow-rate"};
         const bool isCount = std::find(std::begin(kCounts), std::end(kCounts), arg) != std::end(kCounts);
         if (arg != "--port" && arg != "--document" && arg != "--login" && arg != "--password" &&
-            arg != "--update-dir" && arg != "--register" && !isCount) {
+            arg != "--update-dir" && arg != "--register" && arg != "--write-refused" && arg != "--write-stale" &&
+            !isCount) {
             error = "unknown option: " + arg;
             return false;
         }
@@ -52,7 +55,26 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             error = "missing value for " + arg;
             return false;
         }
-        const std::string& value = args[++i];
+        const std::string& value = args[i + 1];
+        if (arg == "--write-refused" || arg == "--write-stale") {
+            ++i;
+            const bool percent = arg == "--write-refused" && value.ends_with('%');
+            const std::string digits = percent ? value.substr(0, value.size() - 1) : value;
+            char* end = nullptr;
+            long n = std::strtol(digits.c_str(), &end, 10);
+            if (digits.empty() || *end != '\0' || n < 0 || n > (percent ? 100 : 60000)) {
+                error = "bad number for " + arg + ": " + value;
+                return false;
+            }
+            if (arg == "--write-stale") {
+                options.writeStale = int(n);
+            } else {
+                options.writeRefused = int(n);
+                options.writeRefusedPercent = percent;
+            }
+            continue;
+        }
+        ++i;
         if (isCount) {
             char* end = nullptr;
             long n = std::strtol(value.c_str(), &end, 10);

@@ -16,6 +16,10 @@ struct SimOptions {
     int fleet = 0;
     int refused = 0, silent = 0, slow = 0, auth = 0, error = 0, reset = 0;
     long slowRate = 2000;
+    // Controllers that refuse every write with a reply of their own: a count, or a
+    // percentage of the fleet when writeRefusedPercent; and ones that accept and keep the old document.
+    int writeRefused = 0, writeStale = 0;
+    bool writeRefusedPercent = false;
     std::string registerFile;  // native path
 };
 

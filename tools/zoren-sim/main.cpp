@@ -38,7 +38,8 @@ bool WriteFleetRegister(const std::string& file, const std::vector<FleetControll
         c->Name = std::string("Контроллер "_w) + number;
         c->Ip = "127.0.0.1:" + std::to_string(fleet[i].port);
         c->Path = folder + "Objects/" + FolderName(c->Name);
-        c->Comment = std::string("симулятор: "_w) + SimFaultName(fleet[i].fault);
+        c->Comment = std::string("симулятор: "_w) + SimFaultName(fleet[i].fault) +
+                     (fleet[i].refusesWrites ? ", write-refused" : fleet[i].keepsOld ? ", write-stale" : "");
         c->MqttId = 1000 + static_cast<int>(i);
         c->MqttIndex = 1;
     }
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
         fleet.error = options.error;
         fleet.reset = options.reset;
         fleet.slowRate = options.slowRate;
+        fleet.writeRefused =
+            options.writeRefusedPercent ? options.fleet * options.writeRefused / 100 : options.writeRefused;
+        fleet.writeStale = options.writeStale;
         if (!options.login.empty()) {
             fleet.login = options.login;
             fleet.password = options.password;
@@ -107,8 +111,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (std::size_t i = 0; i < sim.Controllers().size(); ++i)
-            std::printf("controller %zu 127.0.0.1:%d %s\n", i + 1, sim.Controllers()[i].port,
-                        SimFaultName(sim.Controllers()[i].fault));
+            std::printf("controller %zu 127.0.0.1:%d %s%s\n", i + 1, sim.Controllers()[i].port,
+                        SimFaultName(sim.Controllers()[i].fault),
+                        sim.Controllers()[i].refusesWrites ? " write-refused"
+                        : sim.Controllers()[i].keepsOld    ? " write-stale"
+                                                           : "");
         std::printf("fleet of %d controllers ready\n", options.fleet);
         std::fflush(stdout);
         int signal = 0;
