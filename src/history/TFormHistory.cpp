@@ -20,6 +20,7 @@
 #include "history/DocumentView.h"
 #include "history/HistoryRecording.h"
 #include "history/TFormDiff.h"
+#include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "storage/AppSettings.h"
 #include "storage/FormState.h"
@@ -33,14 +34,16 @@ constexpr int kReplyShownMax = 200;
 
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// A reply on one line of the list: breaks shown as spaces, cut when long.
+// A reply on one line of the list: decoded by the one rule for text bytes,
+// breaks shown as spaces, cut when long (after decoding, so no character is split).
 QString ReplyInOneLine(const std::string& reply) {
-    std::string line = reply.substr(0, kReplyShownMax);
-    for (char& c : line)
-        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    QString text = ToQString(line);
-    if (reply.size() > std::size_t(kReplyShownMax)) text += QStringLiteral(" ...");
+    QString text = U(TextBytesToUtf8(reply));
+    const bool cut = text.size() > kReplyShownMax;
+    text.truncate(kReplyShownMax);
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    while (text.endsWith(u' ')) text.chop(1);
+    if (cut) text += QStringLiteral(" ...");
     return text;
 }
 
@@ -137,7 +140,7 @@ void TFormHistory::FillList() {
             std::string reply, error;
             if (history.ReadReply(v, reply, error)) {
                 item->setText(3, ReplyInOneLine(reply));
-                item->setToolTip(3, ToQString(reply.substr(0, 4096)));
+                item->setToolTip(3, U(TextBytesToUtf8(reply)).left(4096));
             }
             if (!v.Accepted) item->setForeground(1, QColor(170, 0, 0));
         }

@@ -75,3 +75,11 @@ bool IsValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+std::string TextBytesToUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+}
+
+std::string TextBytesTo1251(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? Utf8ToCp1251(bytes) : std::string(bytes);
+}

@@ -77,6 +77,13 @@ std::string UpperCase1251(std::string_view text);
 // Whether the bytes form valid UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
 
+// Text bytes whose encoding is not recorded (a document, a controller's reply)
+// are read by one rule: UTF-8 when the bytes are valid UTF-8, otherwise 1251.
+// TextBytesToUtf8 gives that text as UTF-8 (the terminal, the windows);
+// TextBytesTo1251 as 1251 (a character the code page lacks becomes '?').
+std::string TextBytesToUtf8(std::string_view bytes);
+std::string TextBytesTo1251(std::string_view bytes);
+
 namespace cp1251::detail {
 
 template <std::size_t N>

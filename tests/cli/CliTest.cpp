@@ -14,6 +14,7 @@
 
 #include "cli/CliRun.h"
 #include "exchange/SimProcess.h"
+#include "history/ConfigHistory.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/RegisterLock.h"
@@ -560,6 +561,31 @@ TEST_F(Cli, DiffShowsWhatAWriteWouldChangeAndChangesNothing) {
     EXPECT_EQ(TempDir::ReadFile(docPath), ControllerDocument());
 }
 
+// A UTF-8 document used to print as if it were 1251 ("РѕС‚РєР»СЋС‡С‘РЅ").
+TEST_F(Cli, DiffPrintsEachSideByTheOneDecodingRule) {
+    TempDir simDir;
+    const std::string docPath = simDir / "mqtt.json";
+    TempDir::WriteFile(docPath, "{\n  \"state\": \"отключён\",\n  \"x\": 1\n}\n");  // UTF-8
+    SimProcess sim({"--port", "0", "--document", docPath});
+    ASSERT_GT(sim.Port(), 0);
+    WriteIni(Section(0, "Дом 1", sim.HostPort(), "", 1, 1));
+    const std::string folder = NativeFolderOf("Дом 1"), file = folder + "/mqtt.json";
+    std::filesystem::create_directories(folder);
+
+    TempDir::WriteFile(file, W("{\n  \"state\": \"отключён\",\n  \"x\": 2\n}"));  // 1251, no final break
+    CliResult r = Exec({"diff", "Дом 1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "--- Дом 1: http://" + sim.HostPort() + "/configuration\n+++ " + file +
+                         "\n@@ -1,4 +1,4 @@\n {\n   \"state\": \"отключён\",\n-  \"x\": 1\n-}\n+  \"x\": 2\n+}\n"
+                         "\\ Нет перевода строки в конце файла\n");
+
+    // The same text in the other encoding: no line differs, the encoding is named.
+    TempDir::WriteFile(file, W("{\n  \"state\": \"отключён\",\n  \"x\": 1\n}\n"));
+    r = Exec({"diff", "Дом 1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "Тексты совпадают, различается только кодировка\n");
+}
+
 TEST_F(Cli, DiffFailsWithTheReadCommandsMessages) {
     TempDir simDir;
     const std::string docPath = simDir / "mqtt.json";
@@ -632,6 +658,23 @@ TEST_F(Cli, HistoryListsTheReadsAndWritesNewestFirst) {
         << r.out;
     EXPECT_NE(r.out.find("\"Source\": \"read\""), std::string::npos);
     EXPECT_EQ(r.out.find("\"Source\": \"read\""), r.out.rfind("\"Source\"")) << "oldest last";
+}
+
+// A UTF-8 reply used to print as if it were 1251.
+TEST_F(Cli, HistoryRepliesAreDecodedByTheOneRule) {
+    WriteIni(Section(0, "Дом 1", "10.0.0.1", "", 1, 1));
+    TConfigHistory history(FolderOf("Дом 1"));
+    std::string error;
+    ASSERT_TRUE(history.Add(THistorySource::Write, "{}", W("ошибка 1251\r\n"), false, error)) << error;
+    ASSERT_TRUE(history.Add(THistorySource::Write, "{}", "ошибка UTF-8\r\n", false, error)) << error;
+
+    CliResult r = Exec({"history", "Дом 1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  ошибка UTF-8\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ошибка 1251\n"), std::string::npos) << r.out;
+    r = Exec({"history", "Дом 1", "--json"});
+    EXPECT_NE(r.out.find("\"Reply\": \"ошибка UTF-8\\r\\n\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"Reply\": \"ошибка 1251\\r\\n\""), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, DiffAndHistoryNeedOneName) {

@@ -188,6 +188,14 @@ TEST_F(HistoryWindows, HistoryWindowListsComparesAndRestores) {
     EXPECT_EQ(FromQString(newest->text(1)), "Записана, контроллер не принял"_w);
     EXPECT_EQ(newest->text(2), QStringLiteral("19"));
     EXPECT_EQ(newest->text(3), QStringLiteral("configuration error: bad value at pos 9"));
+    // A UTF-8 reply used to show as if it were 1251.
+    {
+        TConfigHistory kept(controller_.Path);
+        ASSERT_TRUE(kept.Add(THistorySource::Write, "{}", "ошибка: нет ключа\r\n", false, error)) << error;
+        TFormHistory utf8(nullptr, controller_);
+        EXPECT_EQ(utf8.ListView1->topLevelItem(0)->text(3), QString::fromUtf8("ошибка: нет ключа"));
+        ASSERT_TRUE(std::filesystem::remove(fs1251::NativePath(kept.Folder() + "/" + kept.Versions()[0].Name)));
+    }
     EXPECT_EQ(form.SynEdit1->text(), QStringLiteral("{\n\"a\": 1,\n\"b\": 2\n}"));
     EXPECT_FALSE(form.ButtonCompareVersions->isEnabled());
 

@@ -39,3 +39,17 @@ TEST(Cp1251, Utf8Validation) {
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));        // cut short
     EXPECT_EQ(Utf8ToCp1251("€ 日"), "\x88 ?");   // a character outside the code page
 }
+
+TEST(Cp1251, TextBytesAreUtf8WhenValidElse1251) {
+    struct Case { std::string_view bytes, utf8, w1251; } cases[] = {
+        {"plain", "plain", "plain"},
+        {"отключён", "отключён", "отключён"_w},               // UTF-8 stays, no double decoding
+        {"отключён"_w, "отключён", "отключён"_w},             // 1251 is decoded
+        {"Ω ок", "Ω ок", "? ок"_w},                            // outside the code page
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextBytesToUtf8(c.bytes), c.utf8) << c.utf8;
+        EXPECT_EQ(TextBytesTo1251(c.bytes), c.w1251) << c.utf8;
+    }
+}
