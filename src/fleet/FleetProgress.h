@@ -54,6 +54,8 @@ public:
 
     std::size_t Total() const { return rows_.size(); }
     std::size_t FinishedCount() const { return succeeded_ + failed_ + cancelled_; }
+    // Rows whose exchange ran to its end, whatever it gave: the share of the work done.
+    std::size_t DoneCount() const { return succeeded_ + failed_; }
     std::size_t Succeeded() const { return succeeded_; }
     std::size_t FailedCount() const { return failed_; }
     std::size_t CancelledCount() const { return cancelled_; }

@@ -139,7 +139,7 @@ void TFormFleet::TimerTick() {
         ShowRow(e.row);
     }
     if (!events.empty()) {
-        ProgressBar1->setValue(static_cast<int>(progress_.FinishedCount()));
+        ProgressBar1->setValue(static_cast<int>(progress_.DoneCount()));
         LabelCounts->setText(ToQString(progress_.CountsText()));
     }
     if (run_->Finished()) End();
@@ -150,7 +150,8 @@ void TFormFleet::End() {
     run_.reset();
     progress_.CancelRest();
     for (std::size_t i = 0; i < items_.size(); ++i) ShowRow(i);
-    ProgressBar1->setValue(static_cast<int>(progress_.Total()));
+    // The share done: a cancelled run does not show a full bar.
+    ProgressBar1->setValue(static_cast<int>(progress_.DoneCount()));
     LabelCounts->setText(ToQString(progress_.SummaryText()));
     ButtonCancel->setText(ToQString("Закрыть"_w));
     ButtonCancel->setEnabled(true);

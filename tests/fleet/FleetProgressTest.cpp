@@ -71,6 +71,17 @@ TEST(FleetProgress, CountsAndSummaries) {
     EXPECT_EQ(check.SummaryText(), "На связи 1 из 2, с ошибкой: 1"_w);
 }
 
+// After a cancel the bar used to stand at the whole register.
+TEST(FleetProgress, TheShareDoneLeavesOutTheCancelledRows) {
+    TFleetProgress p(TFleetMode::Check, Controllers(10));
+    p.Finished(0, Outcome(TFleetVerdict::Success));
+    p.Finished(1, Outcome(TFleetVerdict::Refused, "x"));
+    p.Finished(2, Outcome(TFleetVerdict::Cancelled));
+    p.CancelRest();
+    EXPECT_EQ(p.FinishedCount(), 10u);
+    EXPECT_EQ(p.DoneCount(), 2u);
+}
+
 // A report that comes after the row was cancelled (or a second one) must not count twice.
 TEST(FleetProgress, ARowFinishesOnce) {
     TFleetProgress p(TFleetMode::Read, Controllers(2));
