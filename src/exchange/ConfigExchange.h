@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Cp1251.h"
+
 struct ZOREN_OBJECT;
 
 // The exact reply by which the controller accepts a written document.
@@ -27,6 +29,12 @@ inline constexpr std::size_t kVerdictShownMax = 4096;
 // valid UTF-8, as the editor reads files; else taken as 1251 bytes), up to
 // kVerdictShownMax characters and cut there with " ..." after it.
 std::string WriteVerdictText(std::string_view reply);
+// Whether a read's reply is a configuration document: a JSON object as the
+// document reader takes it. An HTML login page or an empty body is not; the
+// whole-register read and the command line still store it, but say so.
+bool IsConfigurationDocument(std::string_view reply);
+// The warning for a reply that is not a configuration document (1251).
+inline constexpr std::string_view kNotConfigurationDocument = "ответ не является документом конфигурации"_w;
 // Whether the controller's Path can hold its mqtt.json: an absolute folder. A
 // hand-edited register may lack it, and an empty Path would put the document
 // at the file system's root. Otherwise false with the error text to show.

@@ -1,6 +1,8 @@
 #include "fleet/TFormFleet.h"
 
+#include <QBrush>
 #include <QCloseEvent>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -126,6 +128,9 @@ void TFormFleet::ShowRow(std::size_t row) {
     const QString state = ToQString(progress_.StateText(row));
     item->setText(ColState, state);
     item->setToolTip(ColState, state);
+    // A stored reply that is not a configuration stands out from the plain reads.
+    const bool warn = progress_.Rows()[row].state == TFleetState::Done && progress_.Rows()[row].outcome.notDocument;
+    item->setForeground(ColState, warn ? QBrush(QColor(176, 96, 0)) : QBrush());
 }
 
 void TFormFleet::TimerTick() {

@@ -175,6 +175,35 @@ TEST_F(Cli, ReadAndWriteTalkToTheControllerAsTheContextMenuDoes) {
     EXPECT_EQ(r.err, "Нет файла: " + NativeFolderOf("Склад") + "/mqtt.json\n");
 }
 
+// A login page or an empty body used to count as a plain success.
+TEST_F(Cli, ReadSaysWhenTheReplyIsNotAConfigurationDocument) {
+    TempDir simDir;
+    const std::string page = "<html><body>Login</body></html>";
+    TempDir::WriteFile(simDir / "page.html", page);
+    TempDir::WriteFile(simDir / "empty.json", "");
+    TempDir::WriteFile(simDir / "doc.json", "{}");
+    SimProcess html({"--port", "0", "--document", simDir / "page.html"});
+    SimProcess empty({"--port", "0", "--document", simDir / "empty.json"});
+    SimProcess good({"--port", "0", "--document", simDir / "doc.json"});
+    WriteIni(Section(0, "Страница", html.HostPort(), "", 1, 1) + Section(1, "Пусто", empty.HostPort(), "", 2, 2) +
+             Section(2, "Дом 1", good.HostPort(), "", 3, 3));
+
+    CliResult r = Exec({"read", "Страница"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ответ не является документом конфигурации\n");
+    EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Страница") + "/mqtt.json"), page) << "stored as the window stores it";
+
+    r = Exec({"read", "--all"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Дом 1: Успешно прочитано\n");
+    EXPECT_EQ(r.err,
+              "Страница: ответ не является документом конфигурации\n"
+              "Пусто: ответ не является документом конфигурации\n"
+              "Прочитано 1 из 3, не документ конфигурации: 2, ошибок: 0\n");
+    EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Пусто") + "/mqtt.json"), "");
+}
+
 // The simulator's fleet as a process: each controller's address and fault, in its order.
 class SimFleet {
 public:
