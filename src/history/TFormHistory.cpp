@@ -85,6 +85,7 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     SynEdit1->setMarginLineNumbers(0, true);
     SynEdit1->setMarginWidth(0, QStringLiteral("000000"));
     SynEdit1->setMarginWidth(1, 0);
+    CloseOnEscape(this, SynEdit1);
     Splitter1->setSizes({220, 380});
     layout->addWidget(Splitter1, 1);
 

@@ -5,10 +5,12 @@
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTreeWidget>
 #include <regex>
 
@@ -239,6 +241,12 @@ TEST_F(HistoryWindows, CompareViewStepsThroughChangesAndShowsBreaks) {
     const std::string cyrillic = std::string("\"name\": \"Школа\",\n"_w);
     form.ShowDiff("a", "{\r\n" + cyrillic + "\"x\": 1\n}\n", "b", "{\n" + cyrillic + "\"x\": 2\n}\n");
     form.show();
+    // By default a change of break alone is no change; a note says the breaks differ.
+    EXPECT_EQ(Letters(form.Script()), "==-+=");
+    EXPECT_FALSE(form.LabelNote->isHidden());
+    EXPECT_EQ(FromQString(form.LabelNote->text()),
+              "Переводы строк различаются (было смешанные, стало LF): строки сравниваются без них."_w);
+    form.CheckBoxExact->click();
     EXPECT_EQ(Letters(form.Script()), "-+=-+=");
     EXPECT_EQ(FromQString(form.LabelChanges->text()), "Изменений: 2"_w);
     EXPECT_EQ(form.SynEdit1->text(2), QString::fromUtf8("\"name\": \"Школа\",\n"));
@@ -268,6 +276,25 @@ TEST_F(HistoryWindows, CompareViewStepsThroughChangesAndShowsBreaks) {
         EXPECT_EQ(line, st.line) << st.next;
     }
     EXPECT_EQ(FromQString(form.LabelChanges->text()), "Изменение 1 из 2"_w);
+}
+
+// The document view took Escape for itself, so neither window closed on it.
+TEST_F(HistoryWindows, EscapeClosesTheCompareAndHistoryWindows) {
+    PutFile("{}\n");
+    TFormHistory history(nullptr, controller_);
+    TFormDiff diff(nullptr);
+    diff.ShowDiff("a", "{}", "b", "{ }");
+    for (QDialog* window : {static_cast<QDialog*>(&history), static_cast<QDialog*>(&diff)}) {
+        window->show();
+        QsciScintilla* view = window->findChild<QsciScintilla*>(QStringLiteral("SynEdit1"));
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    }
+    history.show();
+    QTest::keyClick(history.ListView1, Qt::Key_Escape);
+    EXPECT_FALSE(history.isVisible());
 }
 
 TEST_F(HistoryWindows, CompareWithTheControllerReadsIntoMemoryOnly) {
