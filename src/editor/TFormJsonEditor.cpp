@@ -34,6 +34,7 @@
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "dialogs/ButtonCentring.h"
+#include "editor/AskUnencodable.h"
 #include "editor/TFormAddDev.h"
 #include "editor/TJsonOutline.h"
 #include "editor/TJsonLexer.h"
@@ -642,6 +643,21 @@ QString TFormJsonEditor::StartFolder() const {
 }
 
 bool TFormJsonEditor::WriteText(const std::string& path) {
+    // A 1251 file cannot hold every typed character: ask before any is lost.
+    if (format_.encoding == TTextFileCodec::Encoding::Ansi) {
+        const std::vector<TOutside1251> outside = CharsOutside1251(EditorTextView(), 3);
+        if (!outside.empty()) {
+            switch (AskUnencodable(this, CharsOutside1251Utf8(outside), path)) {
+                case TUnencodableChoice::SaveUtf8:
+                    format_.encoding = TTextFileCodec::Encoding::Utf8;
+                    break;
+                case TUnencodableChoice::SaveQuestionMarks:
+                    break;
+                case TUnencodableChoice::GoBack:
+                    return false;
+            }
+        }
+    }
     const std::string bytes = TTextFileCodec::Encode(EditorText(), format_);
     std::string error;
     if (!SaveConfigurationText(Controller, path, bytes, error)) {

@@ -533,6 +533,24 @@ TEST_F(Cli, ALockHeldElsewhereRefusesImportWhileReadingGoesOn) {
     EXPECT_NE(Ini().find(W("Новый")), std::string::npos);
 }
 
+// Names and comments 1251 cannot hold used to be stored with "?" in their place.
+TEST_F(Cli, ImportRefusesTextsThe1251RegisterCannotHold) {
+    WriteIni(Section(0, "Дом 1", "10.0.0.1", "", 1, 1));
+    const std::string before = Ini();
+    TempDir dir;
+    const std::string file = dir / "reg.json";
+    TempDir::WriteFile(file,
+                       "{\"controllers\": [{\"Name\": \"Новый\", \"Comment\": \"Ёлка №1\"},"
+                       " {\"Name\": \"Дом Ω\"}, {\"Name\": \"Склад\", \"Comment\": \"ключ 🔑\"}]}");
+    const CliResult r = Exec({"import", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, file +
+                         ": Импорт не выполнен: в кодировке Windows-1251 нет символов этих текстов (показаны как "
+                         "\"?\"):\nзапись 2, название \"Дом ?\"\nзапись 3, примечание \"ключ ?\"\n");
+    EXPECT_EQ(Ini(), before);
+}
+
 // A document of the controller's, 1251 text as it stores it.
 std::string ControllerDocument() {
     return W(

@@ -201,6 +201,46 @@ TEST_F(EditorWindow, FileSavedUntouchedComesBackByteForByte) {
     }
 }
 
+// "Ω" and emoji used to be written as "?" into a 1251 file without a word.
+TEST_F(EditorWindow, CharactersA1251FileCannotHoldAreAskedAboutBeforeSaving) {
+    const std::string original = W("{\"n\": \"Дом\"}\r\n");
+    const std::string typed = "{\"n\": \"Дом Ω\",\r\n\"e\": \"😀\"}";
+    const struct {
+        const char* button;
+        std::string written;
+        bool closed;
+    } cases[] = {
+        {"ButtonGoBack", original, false},
+        {"ButtonQuestionMarks", W("{\"n\": \"Дом ?\",\r\n\"e\": \"?\"}\r\n"), true},
+        {"ButtonUtf8", typed + "\r\n", true},
+    };
+    for (const auto& c : cases) {
+        Write(original);
+        auto editor = Open();
+        editor->SetEditorText(typed);
+        editor->TextChanged = true;
+        ModalAnswerer answerer;
+        answerer.Then(ModalAnswerer::ClickButton(ToQString("Да"_w)));
+        answerer.Then([&c](QWidget* modal) { modal->findChild<QPushButton*>(c.button)->click(); });
+        editor->ButtonOKClick();
+        ASSERT_EQ(answerer.Seen().size(), 2u) << c.button;
+        EXPECT_NE(answerer.Seen()[1].texts.join('|').indexOf(
+                      QString::fromUtf8("«Ω» (строка 1, столбец 12), «😀» (строка 2, столбец 7)")),
+                  -1)
+            << answerer.Seen()[1].texts.join('|').toStdString();
+        EXPECT_EQ(Read(), c.written) << c.button;
+        EXPECT_EQ(editor->isHidden(), c.closed) << c.button;
+        EXPECT_EQ(editor->EditorText(), typed) << "the text itself is kept";
+    }
+    // Once saved as UTF-8 the file reads back as UTF-8, and no question comes again.
+    Write(typed);
+    auto editor = Open();
+    ModalAnswerer answerer;
+    editor->mSaveClick();
+    EXPECT_TRUE(answerer.Seen().empty());
+    EXPECT_EQ(Read(), typed);
+}
+
 TEST_F(EditorWindow, OkAsksOnlyAfterAKeyWasPressed) {
     Write(kBlocksJson);
     {
