@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cstdlib>
 
 #include "config/BUILDING_DATA.h"
@@ -39,6 +40,8 @@
 #include "editor/TJsonOutline.h"
 #include "editor/TJsonLexer.h"
 #include "editor/TRadioGroup.h"
+#include "exchange/ConfigExchange.h"
+#include "history/ConfigDrafts.h"
 #include "history/HistoryRecording.h"
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
@@ -100,6 +103,15 @@ QFormLayout* NewForm(QWidget* page) {
 bool NativeDialogsUnusable() {
     const QString p = QGuiApplication::platformName();
     return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+// Where the unsaved text of a file is kept: beside the controller's history for
+// its mqtt.json, in the data folder for any other file.
+std::string DraftFolderOf(const ZOREN_OBJECT* controller, const std::string& file) {
+    if (controller && !controller->Path.empty() && file == ConfigurationFile(controller->Path))
+        return ControllerDraftFolder(controller->Path);
+    // Without a data folder (a window test of its own) there is nowhere private to keep it.
+    return DataFolder.empty() ? std::string() : OtherDraftFolder(DataFolder);
 }
 
 }  // namespace
@@ -467,7 +479,10 @@ void TFormJsonEditor::showEvent(QShowEvent* event) {
     if (first) FormShow();
 }
 
-void TFormJsonEditor::FormShow() { LoadDocument(); }
+void TFormJsonEditor::FormShow() {
+    LoadDocument();
+    OfferDraft();
+}
 
 void TFormJsonEditor::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
@@ -514,8 +529,44 @@ void TFormJsonEditor::keyPressEvent(QKeyEvent* event) {
 void TFormJsonEditor::SynEdit1KeyDown() { TextChanged = true; }
 
 void TFormJsonEditor::done(int result) {
+    // Every way of closing ends here ("OK", "Отмена", "Выход", the close box, the
+    // program's ending): typed text the file does not hold is kept as a draft.
+    KeepDraft();
     FormClose();
     QDialog::done(result);
+}
+
+void TFormJsonEditor::KeepDraft() {
+    if (!TextChanged || FilePath.empty()) return;
+    const std::string text = EditorText();
+    std::string onDisk, error;
+    if (fs1251::ReadWholeFile(FilePath, onDisk, error) && onDisk == TTextFileCodec::Encode(text, format_)) return;
+    const std::string folder = DraftFolderOf(Controller, FilePath);
+    if (!folder.empty() && !StoreDraft(folder, FilePath, text, error))
+        ShowErrorMessage(this, std::string("Несохранённый текст не удалось сохранить как черновик: "_w) + error,
+                         "Ошибка"_w);
+}
+
+void TFormJsonEditor::OfferDraft() {
+    const std::string folder = DraftFolderOf(Controller, FilePath);
+    TDraft draft;
+    if (folder.empty() || FilePath.empty() || !FindDraft(folder, FilePath, draft)) return;
+    if (draft.Text == EditorTextView()) {
+        RemoveDraft(folder, FilePath);  // the file holds it by now
+        return;
+    }
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (!AskConfirmation(this,
+                         std::string("Найден несохранённый текст от "_w) + DraftTimeText(draft.TimeMs, now) +
+                             std::string(". Восстановить?"_w),
+                         FilePath))
+        return;
+    // The draft stays until a save: closing again without one keeps the text again.
+    SetEditorText(draft.Text);
+    TextChanged = true;
+    RunLiveCheck();
 }
 
 void TFormJsonEditor::FormClose() {
@@ -664,6 +715,7 @@ bool TFormJsonEditor::WriteText(const std::string& path) {
         ShowErrorMessage(this, error, "Ошибка"_w);
         return false;
     }
+    if (const std::string folder = DraftFolderOf(Controller, path); !folder.empty()) RemoveDraft(folder, path);
     return true;
 }
 
@@ -680,6 +732,7 @@ void TFormJsonEditor::mOpenClick() {
     }
     FilePath = fs1251::ModelPath(dialog.selectedFiles().first().toStdString());
     LoadDocument();
+    OfferDraft();
 }
 
 void TFormJsonEditor::mSaveClick() { WriteText(FilePath); }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -80,6 +81,16 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     ListView1->setColumnWidth(1, 230);
     ListView1->setColumnWidth(2, 95);
 
+    ListViewDrafts = new QTreeWidget(this);
+    ListViewDrafts->setObjectName(QStringLiteral("ListViewDrafts"));
+    ListViewDrafts->setRootIsDecorated(false);
+    ListViewDrafts->setUniformRowHeights(true);
+    ListViewDrafts->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListViewDrafts->setAllColumnsShowFocus(true);
+    ListViewDrafts->setHeaderLabels({U("Черновик (несохранённый текст)"), U("Файл"), U("Размер, байт")});
+    ListViewDrafts->setColumnWidth(0, 230);
+    ListViewDrafts->setColumnWidth(1, 300);
+
     SynEdit1 = NewDocumentView(Splitter1, SynMultiSyn1);
     SynEdit1->setMarginType(0, QsciScintilla::NumberMargin);
     SynEdit1->setMarginLineNumbers(0, true);
@@ -88,6 +99,8 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     CloseOnEscape(this, SynEdit1);
     Splitter1->setSizes({220, 380});
     layout->addWidget(Splitter1, 1);
+    ListViewDrafts->setMaximumHeight(110);
+    layout->addWidget(ListViewDrafts);
 
     LabelInfo = new QLabel(this);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
@@ -113,6 +126,7 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     layout->addLayout(buttons);
 
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFormHistory::ListView1Change);
+    connect(ListViewDrafts, &QTreeWidget::itemSelectionChanged, this, &TFormHistory::ListViewDraftsChange);
     connect(ListView1, &QTreeWidget::itemActivated, this, [this] { ButtonCompareCurrentClick(); });
     connect(ButtonCompareCurrent, &QPushButton::clicked, this, &TFormHistory::ButtonCompareCurrentClick);
     connect(ButtonCompareVersions, &QPushButton::clicked, this, &TFormHistory::ButtonCompareVersionsClick);
@@ -150,8 +164,33 @@ void TFormHistory::FillList() {
                            .arg(Versions.size())
                            .arg(HistoryMaxVersions())
                            .arg(ToQString(history.Folder())));
+    Drafts = ListDrafts(ControllerDraftFolder(Controller.Path));
+    ListViewDrafts->clear();
+    for (const TDraft& d : Drafts) {
+        auto* item = new QTreeWidgetItem(ListViewDrafts);
+        item->setText(0, HistoryLocalTime(d.TimeMs));
+        item->setText(1, ToQString(d.Target));
+        item->setText(2, QString::number(d.Text.size()));
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    ListViewDrafts->setVisible(!Drafts.empty());
     if (ListView1->topLevelItemCount() > 0) ListView1->setCurrentItem(ListView1->topLevelItem(0));
     ListView1Change();
+}
+
+void TFormHistory::ListViewDraftsChange() {
+    const QList<QTreeWidgetItem*> chosen = ListViewDrafts->selectedItems();
+    if (chosen.isEmpty()) return;
+    // A draft is no version: the version buttons wait for a version to be chosen.
+    {
+        const QSignalBlocker quiet(ListView1);
+        ListView1->clearSelection();
+    }
+    ButtonCompareCurrent->setEnabled(false);
+    ButtonRestore->setEnabled(false);
+    ButtonCompareVersions->setEnabled(false);
+    const std::string& text = Drafts[std::size_t(ListViewDrafts->indexOfTopLevelItem(chosen.first()))].Text;
+    SetDocumentText(SynEdit1, text.data(), int(text.size()));
 }
 
 std::vector<int> TFormHistory::SelectedRows() const {
@@ -170,6 +209,10 @@ bool TFormHistory::ReadVersion(const THistoryVersion& version, std::string& byte
 
 void TFormHistory::ListView1Change() {
     const std::vector<int> rows = SelectedRows();
+    if (!rows.empty()) {
+        const QSignalBlocker quiet(ListViewDrafts);
+        ListViewDrafts->clearSelection();
+    }
     ButtonCompareCurrent->setEnabled(rows.size() == 1);
     ButtonRestore->setEnabled(rows.size() == 1);
     ButtonCompareVersions->setEnabled(rows.size() == 2);

@@ -21,6 +21,7 @@
 #include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "exchange/LoopbackServer.h"
+#include "history/ConfigDrafts.h"
 #include "history/ConfigHistory.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryTestSupport.h"
@@ -295,6 +296,27 @@ TEST_F(HistoryWindows, EscapeClosesTheCompareAndHistoryWindows) {
     history.show();
     QTest::keyClick(history.ListView1, Qt::Key_Escape);
     EXPECT_FALSE(history.isVisible());
+}
+
+// The editor's unsaved text (a draft) is listed apart from the versions.
+TEST_F(HistoryWindows, DraftsAreListedApartFromTheVersions) {
+    PutFile("{}\n");
+    {
+        TFormHistory none(nullptr, controller_);
+        EXPECT_TRUE(none.ListViewDrafts->isHidden());
+    }
+    std::string error;
+    ASSERT_TRUE(StoreDraft(ControllerDraftFolder(controller_.Path), File(), "{\"typed\": 1}", error)) << error;
+    TFormHistory form(nullptr, controller_);
+    form.show();
+    EXPECT_EQ(form.ListView1->topLevelItemCount(), 0) << "a draft is no version";
+    ASSERT_FALSE(form.ListViewDrafts->isHidden());
+    ASSERT_EQ(form.ListViewDrafts->topLevelItemCount(), 1);
+    EXPECT_EQ(FromQString(form.ListViewDrafts->topLevelItem(0)->text(1)), File());
+    form.ListViewDrafts->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(form.SynEdit1->text(), QStringLiteral("{\"typed\": 1}"));
+    EXPECT_FALSE(form.ButtonRestore->isEnabled());
+    form.close();
 }
 
 TEST_F(HistoryWindows, CompareWithTheControllerReadsIntoMemoryOnly) {
