@@ -59,7 +59,9 @@ bool ReadDraft(const std::string& file, TDraft& draft) {
 
 }  // namespace
 
-std::string ControllerDraftFolder(std::string_view controllerFolder) { return Join(controllerFolder, "drafts"); }
+std::string ControllerDraftFolder(std::string_view controllerFolder) {
+    return Join(controllerFolder, "drafts");
+}
 
 std::string OtherDraftFolder(std::string_view dataFolder) { return Join(dataFolder, "Drafts"); }
 
@@ -111,7 +113,8 @@ std::vector<TDraft> ListDrafts(std::string_view folder) {
         TDraft d;
         if (ReadDraft(Join(folder, name), d)) drafts.push_back(std::move(d));
     }
-    std::sort(drafts.begin(), drafts.end(), [](const TDraft& a, const TDraft& b) { return a.TimeMs > b.TimeMs; });
+    std::sort(drafts.begin(), drafts.end(),
+              [](const TDraft& a, const TDraft& b) { return a.TimeMs > b.TimeMs; });
     return drafts;
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct TDraft {
-    std::string File;     // the draft's own file
-    std::string Target;   // the file whose unsaved text it holds (1251 path)
-    long long TimeMs = 0; // when it was kept: UTC milliseconds since 1970
-    std::string Text;     // the editor text (UTF-8)
+    std::string File;      // the draft's own file
+    std::string Target;    // the file whose unsaved text it holds (1251 path)
+    long long TimeMs = 0;  // when it was kept: UTC milliseconds since 1970
+    std::string Text;      // the editor text (UTF-8)
 };
 
 // The drafts folder beside a controller's history.

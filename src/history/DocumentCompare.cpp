@@ -53,8 +53,10 @@ std::string LineBreakKinds(std::string_view bytes) {
     for (std::string_view line : SplitLines(bytes)) {
         const std::string_view b = BreakOf(line);
         if (b.empty()) continue;
-        if (first.empty()) first = b;
-        else if (b != first) return std::string("смешанные"_w);
+        if (first.empty())
+            first = b;
+        else if (b != first)
+            return std::string("смешанные"_w);
     }
     return std::string(first);
 }

@@ -11,8 +11,8 @@
 #include "history/LineDiff.h"
 
 struct TCompareLine {
-    std::string text;         // UTF-8, without its line break
-    std::string_view brk;     // "CR LF", "LF", "CR", or empty for a last line without one
+    std::string text;      // UTF-8, without its line break
+    std::string_view brk;  // "CR LF", "LF", "CR", or empty for a last line without one
 };
 
 struct TDocumentCompare {

@@ -13,7 +13,7 @@
 namespace {
 
 int ModeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(fs1251::NativePath(path).c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -35,7 +35,8 @@ protected:
 long long Drafts::clock = 0;
 
 TEST_F(Drafts, KeptPerFileFoundByPathAndRemoved) {
-    const std::string folder = ControllerDraftFolder(fs1251::ModelPath(dir.Path()) + "/" + std::string("Школа №5"_w));
+    const std::string folder =
+        ControllerDraftFolder(fs1251::ModelPath(dir.Path()) + "/" + std::string("Школа №5"_w));
     const std::string mqtt = std::string("/data/Objects/Школа №5/mqtt.json"_w), other = "/tmp/other.json";
     std::string error;
     ASSERT_TRUE(StoreDraft(folder, mqtt, "{\"a\": \"Ω\"}", error)) << error;
