@@ -87,9 +87,10 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     ListViewDrafts->setUniformRowHeights(true);
     ListViewDrafts->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewDrafts->setAllColumnsShowFocus(true);
-    ListViewDrafts->setHeaderLabels({U("Черновик (несохранённый текст)"), U("Файл"), U("Размер, байт")});
-    ListViewDrafts->setColumnWidth(0, 230);
-    ListViewDrafts->setColumnWidth(1, 300);
+    ListViewDrafts->setHeaderLabels({U("Несохранённый текст от"), U("Файл"), U("Размер, байт")});
+    ListViewDrafts->setColumnWidth(0, 200);
+    ListViewDrafts->setColumnWidth(1, 480);
+    ListViewDrafts->setTextElideMode(Qt::ElideMiddle);
 
     SynEdit1 = NewDocumentView(Splitter1, SynMultiSyn1);
     SynEdit1->setMarginType(0, QsciScintilla::NumberMargin);
@@ -170,6 +171,7 @@ void TFormHistory::FillList() {
         auto* item = new QTreeWidgetItem(ListViewDrafts);
         item->setText(0, HistoryLocalTime(d.TimeMs));
         item->setText(1, ToQString(d.Target));
+        item->setToolTip(1, ToQString(d.Target));
         item->setText(2, QString::number(d.Text.size()));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
