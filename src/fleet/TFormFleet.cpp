@@ -129,8 +129,12 @@ void TFormFleet::ShowRow(std::size_t row) {
     item->setText(ColState, state);
     item->setToolTip(ColState, state);
     // A stored reply that is not a configuration stands out from the plain reads.
-    const bool warn = progress_.Rows()[row].state == TFleetState::Done && progress_.Rows()[row].outcome.notDocument;
-    item->setForeground(ColState, warn ? QBrush(QColor(176, 96, 0)) : QBrush());
+    // (An empty brush would draw no text at all: the role is cleared instead.)
+    const TFleetRow& r = progress_.Rows()[row];
+    if (r.state == TFleetState::Done && r.outcome.notDocument)
+        item->setForeground(ColState, QBrush(QColor(176, 96, 0)));
+    else
+        item->setData(ColState, Qt::ForegroundRole, QVariant());
 }
 
 void TFormFleet::TimerTick() {
