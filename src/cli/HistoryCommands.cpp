@@ -69,6 +69,22 @@ std::string_view SourceKey(THistorySource source) {
     return {};
 }
 
+// The diff's own note lines are 1251; the documents' lines around them are UTF-8 here.
+std::string DiffNotesToUtf8(std::string_view text) {
+    const std::string note = std::string(kNoFinalLineBreak) + "\n";
+    const std::string noteUtf8 = Cp1251ToUtf8(note);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = text.substr(at, end - at);
+        out += line == note ? std::string_view(noteUtf8) : line;
+        at = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 int DiffCommand(const cli::Args& args) {
@@ -91,10 +107,16 @@ int DiffCommand(const cli::Args& args) {
         return cli::kFailure;
     }
     // The controller's document is the old side: the diff reads as what a write would change.
+    // Each side is decoded by itself, so a UTF-8 document and a 1251 one both print readable.
     const std::string text =
-        UnifiedDiff(controller->Name + ": " + ConfigurationUrl(controller->Ip), file, reply.body, local);
-    if (text.empty()) return cli::kSuccess;
-    cli::OutBytes(Cp1251ToUtf8(text));
+        UnifiedDiff(Cp1251ToUtf8(controller->Name + ": " + ConfigurationUrl(controller->Ip)), Cp1251ToUtf8(file),
+                    TextBytesToUtf8(reply.body), TextBytesToUtf8(local));
+    if (text.empty()) {
+        if (reply.body == local) return cli::kSuccess;
+        cli::Out("Тексты совпадают, различается только кодировка"_w);
+        return cli::kFailure;
+    }
+    cli::OutBytes(DiffNotesToUtf8(text));
     return cli::kFailure;
 }
 
@@ -116,7 +138,7 @@ int HistoryCommand(const cli::Args& args) {
         std::string reply, error;
         if (v.Source == THistorySource::Write && !history.ReadReply(v, reply, error))
             cli::Err(history.Folder() + "/" + v.Name + ": " + error);
-        return reply;
+        return TextBytesTo1251(reply);
     };
 
     if (json) {

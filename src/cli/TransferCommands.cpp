@@ -32,6 +32,11 @@ bool ReadOne(const ZOREN_OBJECT& controller) {
         cli::Err(error);
         return false;
     }
+    // Stored as the window's read stores it, but a script must not take it for a configuration.
+    if (!IsConfigurationDocument(reply.body)) {
+        cli::Err(kNotConfigurationDocument);
+        return false;
+    }
     cli::Out(std::string("Успешно прочитано"_w));
     return true;
 }
@@ -61,7 +66,9 @@ int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
     auto showFinished = [&] {
         for (; shown < progress.Total(); ++shown) {
             const TFleetRow& r = progress.Rows()[shown];
-            if (r.state == TFleetState::Done) {
+            if (r.state == TFleetState::Done && r.outcome.notDocument) {
+                cli::Err(r.name + ": " + std::string(kNotConfigurationDocument));
+            } else if (r.state == TFleetState::Done) {
                 cli::Out(r.name + ": " + std::string("Успешно прочитано"_w));
                 // Flushed line by line: the two streams stay in order in one log, and a
                 // script following the output sees each line at once.
@@ -90,7 +97,7 @@ int ReadAll(const ZOREN_OBJECT_LIST& list, int jobs) {
     }
     progress.CancelRest();  // the exchanges a Ctrl+C ended, and those it kept from starting
     showFinished();
-    if (interrupted) cli::Err(progress.SummaryText());
+    if (interrupted || progress.NotDocumentCount() > 0) cli::Err(progress.SummaryText());
     return !interrupted && progress.Succeeded() == progress.Total() ? cli::kSuccess : cli::kFailure;
 }
 

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cstdlib>
 
 #include "config/BUILDING_DATA.h"
@@ -35,10 +36,13 @@
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
 #include "dialogs/ButtonCentring.h"
+#include "editor/AskUnencodable.h"
 #include "editor/TFormAddDev.h"
 #include "editor/TJsonOutline.h"
 #include "editor/TJsonLexer.h"
 #include "editor/TRadioGroup.h"
+#include "exchange/ConfigExchange.h"
+#include "history/ConfigDrafts.h"
 #include "history/HistoryRecording.h"
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
@@ -100,6 +104,15 @@ QFormLayout* NewForm(QWidget* page) {
 bool NativeDialogsUnusable() {
     const QString p = QGuiApplication::platformName();
     return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+// Where the unsaved text of a file is kept: beside the controller's history for
+// its mqtt.json, in the data folder for any other file.
+std::string DraftFolderOf(const ZOREN_OBJECT* controller, const std::string& file) {
+    if (controller && !controller->Path.empty() && file == ConfigurationFile(controller->Path))
+        return ControllerDraftFolder(controller->Path);
+    // Without a data folder (a window test of its own) there is nowhere private to keep it.
+    return DataFolder.empty() ? std::string() : OtherDraftFolder(DataFolder);
 }
 
 }  // namespace
@@ -469,7 +482,10 @@ void TFormJsonEditor::showEvent(QShowEvent* event) {
     if (first) FormShow();
 }
 
-void TFormJsonEditor::FormShow() { LoadDocument(); }
+void TFormJsonEditor::FormShow() {
+    LoadDocument();
+    OfferDraft();
+}
 
 void TFormJsonEditor::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
@@ -516,8 +532,44 @@ void TFormJsonEditor::keyPressEvent(QKeyEvent* event) {
 void TFormJsonEditor::SynEdit1KeyDown() { TextChanged = true; }
 
 void TFormJsonEditor::done(int result) {
+    // Every way of closing ends here ("OK", "Отмена", "Выход", the close box, the
+    // program's ending): typed text the file does not hold is kept as a draft.
+    KeepDraft();
     FormClose();
     QDialog::done(result);
+}
+
+void TFormJsonEditor::KeepDraft() {
+    if (!TextChanged || FilePath.empty()) return;
+    const std::string text = EditorText();
+    std::string onDisk, error;
+    if (fs1251::ReadWholeFile(FilePath, onDisk, error) && onDisk == TTextFileCodec::Encode(text, format_)) return;
+    const std::string folder = DraftFolderOf(Controller, FilePath);
+    if (!folder.empty() && !StoreDraft(folder, FilePath, text, error))
+        ShowErrorMessage(this, std::string("Несохранённый текст не удалось сохранить как черновик: "_w) + error,
+                         "Ошибка"_w);
+}
+
+void TFormJsonEditor::OfferDraft() {
+    const std::string folder = DraftFolderOf(Controller, FilePath);
+    TDraft draft;
+    if (folder.empty() || FilePath.empty() || !FindDraft(folder, FilePath, draft)) return;
+    if (draft.Text == EditorTextView()) {
+        RemoveDraft(folder, FilePath);  // the file holds it by now
+        return;
+    }
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (!AskConfirmation(this,
+                         std::string("Найден несохранённый текст от "_w) + DraftTimeText(draft.TimeMs, now) +
+                             std::string(". Восстановить?"_w),
+                         FilePath))
+        return;
+    // The draft stays until a save: closing again without one keeps the text again.
+    SetEditorText(draft.Text);
+    TextChanged = true;
+    RunLiveCheck();
 }
 
 void TFormJsonEditor::FormClose() {
@@ -645,12 +697,28 @@ QString TFormJsonEditor::StartFolder() const {
 }
 
 bool TFormJsonEditor::WriteText(const std::string& path) {
+    // A 1251 file cannot hold every typed character: ask before any is lost.
+    if (format_.encoding == TTextFileCodec::Encoding::Ansi) {
+        const std::vector<TOutside1251> outside = CharsOutside1251(EditorTextView(), 3);
+        if (!outside.empty()) {
+            switch (AskUnencodable(this, CharsOutside1251Utf8(outside), path)) {
+                case TUnencodableChoice::SaveUtf8:
+                    format_.encoding = TTextFileCodec::Encoding::Utf8;
+                    break;
+                case TUnencodableChoice::SaveQuestionMarks:
+                    break;
+                case TUnencodableChoice::GoBack:
+                    return false;
+            }
+        }
+    }
     const std::string bytes = TTextFileCodec::Encode(EditorText(), format_);
     std::string error;
     if (!SaveConfigurationText(Controller, path, bytes, error)) {
         ShowErrorMessage(this, error, "Ошибка"_w);
         return false;
     }
+    if (const std::string folder = DraftFolderOf(Controller, path); !folder.empty()) RemoveDraft(folder, path);
     return true;
 }
 
@@ -667,6 +735,7 @@ void TFormJsonEditor::mOpenClick() {
     }
     FilePath = fs1251::ModelPath(dialog.selectedFiles().first().toStdString());
     LoadDocument();
+    OfferDraft();
 }
 
 void TFormJsonEditor::mSaveClick() { WriteText(FilePath); }

@@ -153,6 +153,10 @@ public:
     void mSaveAsClick();
     void mCloseClick();
     void LoadDocument();
+    // Keeps typed text the file does not hold as the file's draft (at every close).
+    void KeepDraft();
+    // Offers the file's draft, when there is one, in place of the loaded text.
+    void OfferDraft();
     void FillBlockList();
     void HideBlockPanels();
 

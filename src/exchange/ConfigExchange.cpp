@@ -2,6 +2,7 @@
 #include "exchange/ConfigExchange.h"
 
 #include "history/HistoryRecording.h"
+#include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -32,6 +33,17 @@ std::string WriteVerdictText(std::string_view reply) {
         text += " ...";
     }
     return text;
+}
+
+bool IsConfigurationDocument(std::string_view reply) {
+    try {
+        TJSONValue root;
+        TJSONStream stream(reply);
+        root.LoadFromStream(stream, {});
+        return root.ValueType == TJSONValueType::jtObject;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Cp1251.h"
+
 struct ZOREN_OBJECT;
 
 // The exact reply by which the controller accepts a written document.
@@ -27,6 +29,11 @@ inline constexpr std::size_t kVerdictShownMax = 4096;
 // valid UTF-8, as the editor reads files; else taken as 1251 bytes), up to
 // kVerdictShownMax characters and cut there with " ..." after it.
 std::string WriteVerdictText(std::string_view reply);
+// Whether a read's reply is a configuration document: a JSON object as the
+// document reader takes it. An HTML login page or an empty body is not; the
+// whole-register read and the command line still store it, but say so.
+bool IsConfigurationDocument(std::string_view reply);
+// The warning for a reply that is not a configuration document (1251).
 // Whether the controller's Path can hold its mqtt.json: a folder inside the
 // data folder's Objects (IsControllerFolderInside with DataFolder). A
 // hand-edited or old register may lack it or point anywhere else, and an empty

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT.h"
 #include "storage/TFastIniFile.h"
@@ -38,7 +39,7 @@ void TFleetProgress::Finished(std::size_t row, TFleetOutcome outcome) {
     switch (r.outcome.verdict) {
         case TFleetVerdict::Success:
             r.state = TFleetState::Done;
-            ++succeeded_;
+            ++(r.outcome.notDocument ? notDocument_ : succeeded_);
             break;
         case TFleetVerdict::Cancelled:
             r.state = TFleetState::Cancelled;
@@ -73,7 +74,7 @@ std::string TFleetProgress::StateText(std::size_t row) const {
         case TFleetState::Done:
             if (mode_ == TFleetMode::Check) return std::string("на связи, "_w) + SecondsText(o.seconds);
             return std::string("прочитано, "_w) + std::to_string(o.bytes) + std::string(" байт, "_w) +
-                   SecondsText(o.seconds);
+                   SecondsText(o.seconds) + (o.notDocument ? ", " + std::string(kNotConfigurationDocument) : "");
         case TFleetState::Failed:
             break;
     }
@@ -95,6 +96,8 @@ std::string TFleetProgress::StateText(std::size_t row) const {
 std::string TFleetProgress::CountsText() const {
     return std::string("Выполнено "_w) + std::to_string(FinishedCount()) + std::string(" из "_w) +
            std::to_string(Total()) + std::string(": успешно "_w) + std::to_string(succeeded_) +
+           (notDocument_ > 0 ? std::string(", не документ конфигурации "_w) + std::to_string(notDocument_)
+                             : std::string()) +
            std::string(", ошибок "_w) + std::to_string(failed_);
 }
 
@@ -103,7 +106,10 @@ std::string TFleetProgress::SummaryText() const {
     if (cancelled_ > 0) text = std::string("Отменено. "_w);
     if (mode_ == TFleetMode::Read)
         text += std::string("Прочитано "_w) + std::to_string(succeeded_) + std::string(" из "_w) +
-                std::to_string(Total()) + std::string(", ошибок: "_w) + std::to_string(failed_);
+                std::to_string(Total()) +
+                (notDocument_ > 0 ? std::string(", не документ конфигурации: "_w) + std::to_string(notDocument_)
+                                  : std::string()) +
+                std::string(", ошибок: "_w) + std::to_string(failed_);
     else
         text += std::string("На связи "_w) + std::to_string(succeeded_) + std::string(" из "_w) +
                 std::to_string(Total()) + std::string(", с ошибкой: "_w) + std::to_string(failed_);

@@ -31,6 +31,7 @@ struct TFleetOutcome {
     std::string error;      // the single commands' text for the failure (error status line included)
     std::size_t bytes = 0;  // reply body size
     double seconds = 0;     // from the request's start to its end
+    bool notDocument = false;  // a read stored a reply that is not a configuration document
 };
 
 struct TFleetRow {
@@ -53,8 +54,12 @@ public:
     void CancelRest();
 
     std::size_t Total() const { return rows_.size(); }
-    std::size_t FinishedCount() const { return succeeded_ + failed_ + cancelled_; }
+    std::size_t FinishedCount() const { return succeeded_ + notDocument_ + failed_ + cancelled_; }
+    // Rows whose exchange ran to its end, whatever it gave: the share of the work done.
+    std::size_t DoneCount() const { return succeeded_ + notDocument_ + failed_; }
+    // Reads that stored a configuration document (a stored reply that is not one is counted apart).
     std::size_t Succeeded() const { return succeeded_; }
+    std::size_t NotDocumentCount() const { return notDocument_; }
     std::size_t FailedCount() const { return failed_; }
     std::size_t CancelledCount() const { return cancelled_; }
 
@@ -68,7 +73,7 @@ public:
 private:
     TFleetMode mode_;
     std::vector<TFleetRow> rows_;
-    std::size_t succeeded_ = 0, failed_ = 0, cancelled_ = 0;
+    std::size_t succeeded_ = 0, notDocument_ = 0, failed_ = 0, cancelled_ = 0;
 };
 
 // A duration as shown: "менее 1 мс", "126 мс" under a second, else "12,35 с"

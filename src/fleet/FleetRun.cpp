@@ -39,6 +39,8 @@ TFleetRun::TFleetRun(TFleetMode mode, std::vector<ZOREN_OBJECT> controllers, int
             if (!StoreReceivedConfiguration(controllers_[row], reply.result.body, error)) {
                 outcome.verdict = TFleetVerdict::Failed;
                 outcome.error = error;
+            } else {
+                outcome.notDocument = !IsConfigurationDocument(reply.result.body);
             }
         }
         Push({row, true, std::move(outcome)});

@@ -1,6 +1,8 @@
 #include "fleet/TFormFleet.h"
 
+#include <QBrush>
 #include <QCloseEvent>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -126,6 +128,13 @@ void TFormFleet::ShowRow(std::size_t row) {
     const QString state = ToQString(progress_.StateText(row));
     item->setText(ColState, state);
     item->setToolTip(ColState, state);
+    // A stored reply that is not a configuration stands out from the plain reads.
+    // (An empty brush would draw no text at all: the role is cleared instead.)
+    const TFleetRow& r = progress_.Rows()[row];
+    if (r.state == TFleetState::Done && r.outcome.notDocument)
+        item->setForeground(ColState, QBrush(QColor(176, 96, 0)));
+    else
+        item->setData(ColState, Qt::ForegroundRole, QVariant());
 }
 
 void TFormFleet::TimerTick() {
@@ -139,7 +148,7 @@ void TFormFleet::TimerTick() {
         ShowRow(e.row);
     }
     if (!events.empty()) {
-        ProgressBar1->setValue(static_cast<int>(progress_.FinishedCount()));
+        ProgressBar1->setValue(static_cast<int>(progress_.DoneCount()));
         LabelCounts->setText(ToQString(progress_.CountsText()));
     }
     if (run_->Finished()) End();
@@ -150,7 +159,8 @@ void TFormFleet::End() {
     run_.reset();
     progress_.CancelRest();
     for (std::size_t i = 0; i < items_.size(); ++i) ShowRow(i);
-    ProgressBar1->setValue(static_cast<int>(progress_.Total()));
+    // The share done: a cancelled run does not show a full bar.
+    ProgressBar1->setValue(static_cast<int>(progress_.DoneCount()));
     LabelCounts->setText(ToQString(progress_.SummaryText()));
     ButtonCancel->setText(ToQString("Закрыть"_w));
     ButtonCancel->setEnabled(true);

@@ -2,6 +2,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QDialog>
+#include <QKeyEvent>
+
 #include "editor/TJsonLexer.h"
 
 QsciScintilla* NewDocumentView(QWidget* parent, TJsonLexer*& lexer) {
@@ -25,4 +28,28 @@ void SetDocumentText(QsciScintilla* view, const char* utf8, int size) {
     view->setReadOnly(false);
     view->setText(QString::fromUtf8(utf8, size));
     view->setReadOnly(true);
+}
+
+namespace {
+
+class TEscapeCloser final : public QObject {
+public:
+    TEscapeCloser(QDialog* dialog, QObject* view) : QObject(view), dialog_(dialog) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            dialog_->reject();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+}  // namespace
+
+void CloseOnEscape(QDialog* dialog, QsciScintilla* view) {
+    view->installEventFilter(new TEscapeCloser(dialog, view));
 }

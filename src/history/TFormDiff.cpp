@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +11,7 @@
 
 #include "dialogs/WindowText.h"
 #include "editor/TJsonLexer.h"
-#include "editor/TTextFileCodec.h"
+#include "history/DocumentCompare.h"
 #include "history/DocumentView.h"
 #include "storage/FormState.h"
 
@@ -22,18 +23,6 @@ enum Marker { kRemovedLine = 0, kAddedLine = 1, kRemovedSign = 2, kAddedSign = 3
 constexpr int kNumbersMargin = 0, kSignMargin = 1;
 
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-// The line's break, named for the margin, and its text without it.
-std::string_view BreakName(std::string_view line) {
-    if (line.ends_with("\r\n")) return "CR LF";
-    if (line.ends_with('\n')) return "LF";
-    if (line.ends_with('\r')) return "CR";
-    return "";
-}
-std::string_view WithoutBreak(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line;
-}
 
 }  // namespace
 
@@ -57,6 +46,12 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
         sides->addWidget(l, 1);
     }
     layout->addLayout(sides);
+    LabelNote = new QLabel(this);
+    LabelNote->setObjectName(QStringLiteral("LabelNote"));
+    LabelNote->setStyleSheet(QStringLiteral("QLabel { background: #fff3c4; padding: 3px; }"));
+    LabelNote->setWordWrap(true);
+    LabelNote->hide();
+    layout->addWidget(LabelNote);
 
     SynEdit1 = NewDocumentView(this, SynMultiSyn1);
     // A frame, not a background, so the current change keeps its colour.
@@ -84,6 +79,10 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
     LabelChanges = new QLabel(this);
     LabelChanges->setObjectName(QStringLiteral("LabelChanges"));
     bottom->addWidget(LabelChanges, 1);
+    CheckBoxExact = new QCheckBox(U("Учитывать переводы строк и кодировку"), this);
+    CheckBoxExact->setObjectName(QStringLiteral("CheckBoxExact"));
+    connect(CheckBoxExact, &QCheckBox::toggled, this, [this] { Compare(); });
+    bottom->addWidget(CheckBoxExact);
     ButtonPrev = new QPushButton(U("Предыдущее изменение"), this);
     ButtonPrev->setObjectName(QStringLiteral("ButtonPrev"));
     ButtonPrev->setToolTip(QStringLiteral("Shift+F8"));
@@ -107,6 +106,7 @@ TFormDiff::TFormDiff(QWidget* owner) : QDialog(owner) {
     connect(ButtonPrev, &QPushButton::clicked, this, &TFormDiff::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TFormDiff::ButtonNextClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    CloseOnEscape(this, SynEdit1);
 }
 
 TFormDiff::~TFormDiff() = default;
@@ -115,39 +115,44 @@ void TFormDiff::ShowDiff(std::string_view oldLabel, std::string oldBytes, std::s
                          std::string newBytes) {
     oldBytes_ = std::move(oldBytes);
     newBytes_ = std::move(newBytes);
-    const auto oldLines = SplitLines(oldBytes_), newLines = SplitLines(newBytes_);
-    script_ = DiffLines(oldLines, newLines);
-    starts_ = ChangeStarts(script_);
-    current_ = -1;
-
     LabelOld->setText(U("Было: ") + ToQString(oldLabel));
     LabelNew->setText(U("Стало: ") + ToQString(newLabel));
+    Compare();
+}
 
-    // Each line is shown in its own text encoding, as the editor would read it.
+void TFormDiff::Compare() {
+    const bool exact = CheckBoxExact->isChecked();
+    TDocumentCompare c = CompareDocuments(oldBytes_, newBytes_, exact);
+    script_ = std::move(c.script);
+    starts_ = ChangeStarts(script_);
+    current_ = -1;
+    LabelNote->setText(ToQString(c.note));
+    LabelNote->setVisible(!c.note.empty());
+
     std::string text;
     text.reserve(oldBytes_.size() + newBytes_.size() / 8);
+    auto lineOf = [&c](const TDiffLine& l) -> const TCompareLine& {
+        return l.Kind == TDiffKind::Added ? c.newLines[std::size_t(l.NewLine)] : c.oldLines[std::size_t(l.OldLine)];
+    };
     for (const TDiffLine& l : script_) {
-        const std::string_view line =
-            l.Kind == TDiffKind::Added ? newLines[std::size_t(l.NewLine)] : oldLines[std::size_t(l.OldLine)];
-        TTextFileCodec::Format format;
-        text += TTextFileCodec::Decode(WithoutBreak(line), format);
+        text += lineOf(l).text;
         text += '\n';
     }
     if (!text.empty()) text.pop_back();
     SetDocumentText(SynEdit1, text.data(), int(text.size()));
 
-    // One text margin holds both line numbers and, where changed lines differ in
-    // their breaks, each one's break: a change of break alone would look like none.
+    // One text margin holds both line numbers and, in the exact comparison where
+    // changed lines differ in their breaks, each one's break: a change of break
+    // alone would look like none.
     bool mixedBreaks = false;
     std::string_view firstBreak;
     for (const TDiffLine& l : script_) {
-        if (l.Kind == TDiffKind::Same) continue;
-        const std::string_view b = BreakName(l.Kind == TDiffKind::Removed ? oldLines[std::size_t(l.OldLine)]
-                                                                          : newLines[std::size_t(l.NewLine)]);
+        if (!exact || l.Kind == TDiffKind::Same) continue;
+        const std::string_view b = lineOf(l).brk;
         if (firstBreak.empty()) firstBreak = b.empty() ? "-" : b;
         if ((b.empty() ? "-" : b) != firstBreak) mixedBreaks = true;
     }
-    const int width = int(std::to_string(std::max(oldLines.size(), newLines.size())).size());
+    const int width = int(std::to_string(std::max(c.oldLines.size(), c.newLines.size())).size());
     SynEdit1->setMarginWidth(kNumbersMargin, QString(2 * width + (mixedBreaks ? 8 : 2), QLatin1Char('0')));
     SynEdit1->clearMarginText();
     const int numberStyle = QsciScintillaBase::STYLE_LINENUMBER;
@@ -163,11 +168,7 @@ void TFormDiff::ShowDiff(std::string_view oldLabel, std::string oldBytes, std::s
             SynEdit1->markerAdd(line, removed ? kRemovedSign : kAddedSign);
         }
         if (mixedBreaks) {
-            const std::string_view b =
-                l.Kind == TDiffKind::Same
-                    ? std::string_view()
-                    : BreakName(l.Kind == TDiffKind::Removed ? oldLines[std::size_t(l.OldLine)]
-                                                             : newLines[std::size_t(l.NewLine)]);
+            const std::string_view b = l.Kind == TDiffKind::Same ? std::string_view() : lineOf(l).brk;
             margin += QLatin1Char(' ') + QString::fromLatin1(b.data(), qsizetype(b.size())).leftJustified(5);
         }
         SynEdit1->setMarginText(line, margin, numberStyle);

@@ -10,6 +10,7 @@
 
 #include "history/LineDiff.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QsciScintilla;
@@ -22,12 +23,15 @@ public:
     ~TFormDiff() override;
 
     // Shows how oldBytes became newBytes; the labels (1251) name the two sides.
+    // Compared as CheckBoxExact says; toggling it compares again.
     void ShowDiff(std::string_view oldLabel, std::string oldBytes, std::string_view newLabel,
                   std::string newBytes);
 
     QLabel* LabelOld;
     QLabel* LabelNew;
     QLabel* LabelChanges;
+    QLabel* LabelNote;         // the line breaks and encodings that differ; hidden when none
+    QCheckBox* CheckBoxExact;  // compare bytes with their breaks instead of decoded lines
     QsciScintilla* SynEdit1;
     TJsonLexer* SynMultiSyn1;
     QPushButton* ButtonPrev;
@@ -48,6 +52,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Compare();
     void GoToChange(int index);
     void ShowPosition();
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "history/DocumentView.h"
 #include "history/HistoryRecording.h"
 #include "history/TFormDiff.h"
+#include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "storage/AppSettings.h"
 #include "storage/FormState.h"
@@ -33,14 +35,16 @@ constexpr int kReplyShownMax = 200;
 
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// A reply on one line of the list: breaks shown as spaces, cut when long.
+// A reply on one line of the list: decoded by the one rule for text bytes,
+// breaks shown as spaces, cut when long (after decoding, so no character is split).
 QString ReplyInOneLine(const std::string& reply) {
-    std::string line = reply.substr(0, kReplyShownMax);
-    for (char& c : line)
-        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    QString text = ToQString(line);
-    if (reply.size() > std::size_t(kReplyShownMax)) text += QStringLiteral(" ...");
+    QString text = U(TextBytesToUtf8(reply));
+    const bool cut = text.size() > kReplyShownMax;
+    text.truncate(kReplyShownMax);
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    while (text.endsWith(u' ')) text.chop(1);
+    if (cut) text += QStringLiteral(" ...");
     return text;
 }
 
@@ -77,13 +81,27 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     ListView1->setColumnWidth(1, 230);
     ListView1->setColumnWidth(2, 95);
 
+    ListViewDrafts = new QTreeWidget(this);
+    ListViewDrafts->setObjectName(QStringLiteral("ListViewDrafts"));
+    ListViewDrafts->setRootIsDecorated(false);
+    ListViewDrafts->setUniformRowHeights(true);
+    ListViewDrafts->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListViewDrafts->setAllColumnsShowFocus(true);
+    ListViewDrafts->setHeaderLabels({U("Несохранённый текст от"), U("Файл"), U("Размер, байт")});
+    ListViewDrafts->setColumnWidth(0, 200);
+    ListViewDrafts->setColumnWidth(1, 480);
+    ListViewDrafts->setTextElideMode(Qt::ElideMiddle);
+
     SynEdit1 = NewDocumentView(Splitter1, SynMultiSyn1);
     SynEdit1->setMarginType(0, QsciScintilla::NumberMargin);
     SynEdit1->setMarginLineNumbers(0, true);
     SynEdit1->setMarginWidth(0, QStringLiteral("000000"));
     SynEdit1->setMarginWidth(1, 0);
+    CloseOnEscape(this, SynEdit1);
     Splitter1->setSizes({220, 380});
     layout->addWidget(Splitter1, 1);
+    ListViewDrafts->setMaximumHeight(110);
+    layout->addWidget(ListViewDrafts);
 
     LabelInfo = new QLabel(this);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
@@ -109,6 +127,7 @@ TFormHistory::TFormHistory(QWidget* owner, const ZOREN_OBJECT& controller)
     layout->addLayout(buttons);
 
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFormHistory::ListView1Change);
+    connect(ListViewDrafts, &QTreeWidget::itemSelectionChanged, this, &TFormHistory::ListViewDraftsChange);
     connect(ListView1, &QTreeWidget::itemActivated, this, [this] { ButtonCompareCurrentClick(); });
     connect(ButtonCompareCurrent, &QPushButton::clicked, this, &TFormHistory::ButtonCompareCurrentClick);
     connect(ButtonCompareVersions, &QPushButton::clicked, this, &TFormHistory::ButtonCompareVersionsClick);
@@ -137,7 +156,7 @@ void TFormHistory::FillList() {
             std::string reply, error;
             if (history.ReadReply(v, reply, error)) {
                 item->setText(3, ReplyInOneLine(reply));
-                item->setToolTip(3, ToQString(reply.substr(0, 4096)));
+                item->setToolTip(3, U(TextBytesToUtf8(reply)).left(4096));
             }
             if (!v.Accepted) item->setForeground(1, QColor(170, 0, 0));
         }
@@ -146,8 +165,34 @@ void TFormHistory::FillList() {
                            .arg(Versions.size())
                            .arg(HistoryMaxVersions())
                            .arg(ToQString(history.Folder())));
+    Drafts = ListDrafts(ControllerDraftFolder(Controller.Path));
+    ListViewDrafts->clear();
+    for (const TDraft& d : Drafts) {
+        auto* item = new QTreeWidgetItem(ListViewDrafts);
+        item->setText(0, HistoryLocalTime(d.TimeMs));
+        item->setText(1, ToQString(d.Target));
+        item->setToolTip(1, ToQString(d.Target));
+        item->setText(2, QString::number(d.Text.size()));
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    ListViewDrafts->setVisible(!Drafts.empty());
     if (ListView1->topLevelItemCount() > 0) ListView1->setCurrentItem(ListView1->topLevelItem(0));
     ListView1Change();
+}
+
+void TFormHistory::ListViewDraftsChange() {
+    const QList<QTreeWidgetItem*> chosen = ListViewDrafts->selectedItems();
+    if (chosen.isEmpty()) return;
+    // A draft is no version: the version buttons wait for a version to be chosen.
+    {
+        const QSignalBlocker quiet(ListView1);
+        ListView1->clearSelection();
+    }
+    ButtonCompareCurrent->setEnabled(false);
+    ButtonRestore->setEnabled(false);
+    ButtonCompareVersions->setEnabled(false);
+    const std::string& text = Drafts[std::size_t(ListViewDrafts->indexOfTopLevelItem(chosen.first()))].Text;
+    SetDocumentText(SynEdit1, text.data(), int(text.size()));
 }
 
 std::vector<int> TFormHistory::SelectedRows() const {
@@ -166,6 +211,10 @@ bool TFormHistory::ReadVersion(const THistoryVersion& version, std::string& byte
 
 void TFormHistory::ListView1Change() {
     const std::vector<int> rows = SelectedRows();
+    if (!rows.empty()) {
+        const QSignalBlocker quiet(ListViewDrafts);
+        ListViewDrafts->clearSelection();
+    }
     ButtonCompareCurrent->setEnabled(rows.size() == 1);
     ButtonRestore->setEnabled(rows.size() == 1);
     ButtonCompareVersions->setEnabled(rows.size() == 2);

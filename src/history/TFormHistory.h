@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history/ConfigDrafts.h"
 #include "history/ConfigHistory.h"
 #include "registry/ZOREN_OBJECT.h"
 
@@ -28,6 +29,9 @@ public:
 
     QSplitter* Splitter1;
     QTreeWidget* ListView1;
+    // The unsaved texts the editor kept for mqtt.json, apart from the versions; hidden when none.
+    QTreeWidget* ListViewDrafts;
+    std::vector<TDraft> Drafts;  // newest first, in the list's order
     QsciScintilla* SynEdit1;
     TJsonLexer* SynMultiSyn1;
     QLabel* LabelInfo;
@@ -39,6 +43,7 @@ public:
     // Reads the versions again and fills the list; the first row is chosen.
     void FillList();
     void ListView1Change();
+    void ListViewDraftsChange();
     void ButtonCompareCurrentClick();
     void ButtonCompareVersionsClick();
     void ButtonRestoreClick();

@@ -75,3 +75,42 @@ bool IsValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+std::string TextBytesToUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+}
+
+std::string TextBytesTo1251(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? Utf8ToCp1251(bytes) : std::string(bytes);
+}
+
+std::vector<TOutside1251> CharsOutside1251(std::string_view utf8, std::size_t max) {
+    std::vector<TOutside1251> found;
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < utf8.size() && found.size() < max;) {
+        const char c = utf8[i];
+        if (c == '\n' || c == '\r') {
+            i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
+            ++line;
+            column = 1;
+            continue;
+        }
+        char32_t cp;
+        std::size_t len = DecodeUtf8(utf8, i, cp);
+        if (len == 0) len = 1;
+        else if (cp1251::FromUnicode(cp) < 0) found.push_back({std::string(utf8.substr(i, len)), line, column});
+        i += len;
+        ++column;
+    }
+    return found;
+}
+
+std::string CharsOutside1251Utf8(const std::vector<TOutside1251>& chars) {
+    std::string out;
+    for (const TOutside1251& c : chars) {
+        if (!out.empty()) out += ", ";
+        out += "«" + c.character + "» (строка " + std::to_string(c.line) + ", столбец " +
+               std::to_string(c.column) + ")";
+    }
+    return out;
+}

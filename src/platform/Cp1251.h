@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cp1251 {
 
@@ -76,6 +77,25 @@ std::string Utf8ToCp1251(std::string_view text);
 std::string UpperCase1251(std::string_view text);
 // Whether the bytes form valid UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
+
+// Text bytes whose encoding is not recorded (a document, a controller's reply)
+// are read by one rule: UTF-8 when the bytes are valid UTF-8, otherwise 1251.
+// TextBytesToUtf8 gives that text as UTF-8 (the terminal, the windows);
+// TextBytesTo1251 as 1251 (a character the code page lacks becomes '?').
+std::string TextBytesToUtf8(std::string_view bytes);
+std::string TextBytesTo1251(std::string_view bytes);
+
+// A character of a UTF-8 text that Windows-1251 cannot hold, where it stands.
+struct TOutside1251 {
+    std::string character;  // its UTF-8 bytes
+    int line = 1;           // 1-based; LF, CR LF and a lone CR each end a line
+    int column = 1;         // 1-based, in characters
+};
+// The first `max` characters of a UTF-8 text that 1251 lacks; empty when the
+// whole text fits. An invalid UTF-8 byte is no such character (it stays a byte).
+std::vector<TOutside1251> CharsOutside1251(std::string_view utf8, std::size_t max);
+// The characters as a UTF-8 list for a window: "«Ω» (строка 3, столбец 12), «😀» (строка 5, столбец 1)".
+std::string CharsOutside1251Utf8(const std::vector<TOutside1251>& chars);
 
 namespace cp1251::detail {
 

@@ -7,6 +7,7 @@
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
+#include "registry/RegisterTexts1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 
 void AppendJsonString(std::string& out, std::string_view text1251) {
@@ -195,6 +196,7 @@ bool ParseRegisterJson(std::string_view document, std::vector<TImportedRecord>& 
         error = "нет списка контроллеров \"controllers\""_w;
         return false;
     }
+    if (!RegisterTextsFit1251(*list, error)) return false;
     for (int i = 0; i < list->Count(); ++i) {
         const TJSONValue& node = *list->GetByIndex(i);
         if (node.ValueType != TJSONValueType::jtObject) continue;

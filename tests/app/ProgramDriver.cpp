@@ -4,6 +4,8 @@
 //   add NAME    "Добавить ..." through the real editor dialog, NAME typed, OK; "added <count>"
 //   open NAME   the same dialog, NAME typed, left open; "dialog", then "closed <count>" once it closes
 //   width C W   column C of the table made W pixels wide (stored only by the close); "width"
+//   edit FILE   the configuration editor over FILE, a text typed, left open; "editor",
+//               then "edited" once it closes
 //   quit        the application's quit, as a session's end delivers it
 // "ready" once the event loop runs. Test-only: the shipped program reads no input.
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "app/TApplication.h"
 #include "app/TFormZorenMain.h"
 #include "app/TRunEnding.h"
+#include "editor/TFormJsonEditor.h"
 #include "registry/TFormEditor.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "support/ModalAnswerer.h"
@@ -48,12 +51,28 @@ void AddThroughDialog(TFormZorenMain& window, const QString& name, bool confirm)
     Reply(std::string(confirm ? "added " : "closed ") + std::to_string(ObjectList.Count()));
 }
 
+void EditLeftOpen(TFormZorenMain& window, const std::string& file) {
+    TFormJsonEditor editor(&window, nullptr);
+    editor.FilePath = file;
+    ModalAnswerer answerer;
+    answerer.Then([](QWidget* modal) {
+        auto* shown = static_cast<TFormJsonEditor*>(modal);
+        shown->SetEditorText("{\"typed\": 1}");
+        shown->TextChanged = true;
+        Reply("editor");
+    });
+    editor.exec();
+    Reply("edited");
+}
+
 void Run(TFormZorenMain& window, const std::string& line) {
     const std::size_t space = line.find(' ');
     const std::string command = line.substr(0, space);
     const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
     if (command == "add" || command == "open") {
         AddThroughDialog(window, QString::fromStdString(rest), command == "add");
+    } else if (command == "edit") {
+        EditLeftOpen(window, rest);
     } else if (command == "width") {
         const std::size_t gap = rest.find(' ');
         window.ListView1->setColumnWidth(std::atoi(rest.c_str()), std::atoi(rest.c_str() + gap + 1));

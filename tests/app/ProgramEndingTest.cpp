@@ -21,6 +21,7 @@
 #include "app/TRunEnding.h"
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
+#include "history/ConfigDrafts.h"
 #include "platform/SaveLeftovers.h"
 #include "registry/TFormEditor.h"
 #include "support/MainWindowRun.h"
@@ -255,6 +256,25 @@ TEST_F(EndedRun, SignalsAndSessionEndCloseAsTheCloseBox) {
         EXPECT_EQ(StoredNames(*ini), Names({"Котельная №1"})) << c.how;
         EXPECT_EQ(ini->ReadInteger("ListView", "ListView1_col3", 0), 333) << c.how;
     }
+}
+
+// A termination signal used to close the configuration editor and lose what was typed in it.
+TEST_F(EndedRun, ASignalKeepsTheEditorsTypedTextAsADraft) {
+    const std::string file = Home().Path() + "/other.json";
+    TempDir::WriteFile(file, "{}");
+    ProgramProcess program;
+    ASSERT_EQ(program.ReadLine(), "ready");
+    program.Send("edit " + file);
+    ASSERT_EQ(program.ReadLine(), "editor");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.ReadLine(), "edited");
+    EXPECT_EQ(program.ReadLine(), "ended");
+    const int status = program.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(TempDir::ReadFile(file), "{}") << "the closing itself saves nothing";
+    TDraft draft;
+    ASSERT_TRUE(FindDraft(OtherDraftFolder(Home().Path() + "/ZorEN_MQTT/"), file, draft));
+    EXPECT_EQ(draft.Text, "{\"typed\": 1}");
 }
 
 TEST_F(EndedRun, KilledRightAfterAConfirmedAdd) {

@@ -15,6 +15,7 @@
 
 #include "cli/CliRun.h"
 #include "exchange/SimProcess.h"
+#include "history/ConfigHistory.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/RegisterLock.h"
@@ -193,6 +194,35 @@ TEST_F(Cli, ReadAndWriteTalkToTheControllerAsTheContextMenuDoes) {
     r = Exec({"write", "Склад"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Нет файла: " + NativeFolderOf("Склад") + "/mqtt.json\n");
+}
+
+// A login page or an empty body used to count as a plain success.
+TEST_F(Cli, ReadSaysWhenTheReplyIsNotAConfigurationDocument) {
+    TempDir simDir;
+    const std::string page = "<html><body>Login</body></html>";
+    TempDir::WriteFile(simDir / "page.html", page);
+    TempDir::WriteFile(simDir / "empty.json", "");
+    TempDir::WriteFile(simDir / "doc.json", "{}");
+    SimProcess html({"--port", "0", "--document", simDir / "page.html"});
+    SimProcess empty({"--port", "0", "--document", simDir / "empty.json"});
+    SimProcess good({"--port", "0", "--document", simDir / "doc.json"});
+    WriteIni(Section(0, "Страница", html.HostPort(), "", 1, 1) + Section(1, "Пусто", empty.HostPort(), "", 2, 2) +
+             Section(2, "Дом 1", good.HostPort(), "", 3, 3));
+
+    CliResult r = Exec({"read", "Страница"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ответ не является документом конфигурации\n");
+    EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Страница") + "/mqtt.json"), page) << "stored as the window stores it";
+
+    r = Exec({"read", "--all"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Дом 1: Успешно прочитано\n");
+    EXPECT_EQ(r.err,
+              "Страница: ответ не является документом конфигурации\n"
+              "Пусто: ответ не является документом конфигурации\n"
+              "Прочитано 1 из 3, не документ конфигурации: 2, ошибок: 0\n");
+    EXPECT_EQ(TempDir::ReadFile(NativeFolderOf("Пусто") + "/mqtt.json"), "");
 }
 
 // The simulator's fleet as a process: each controller's address and fault, in its order.
@@ -585,6 +615,24 @@ TEST_F(Cli, ALockHeldElsewhereRefusesImportWhileReadingGoesOn) {
     EXPECT_NE(Ini().find(W("Новый")), std::string::npos);
 }
 
+// Names and comments 1251 cannot hold used to be stored with "?" in their place.
+TEST_F(Cli, ImportRefusesTextsThe1251RegisterCannotHold) {
+    WriteIni(Section(0, "Дом 1", "10.0.0.1", "", 1, 1));
+    const std::string before = Ini();
+    TempDir dir;
+    const std::string file = dir / "reg.json";
+    TempDir::WriteFile(file,
+                       "{\"controllers\": [{\"Name\": \"Новый\", \"Comment\": \"Ёлка №1\"},"
+                       " {\"Name\": \"Дом Ω\"}, {\"Name\": \"Склад\", \"Comment\": \"ключ 🔑\"}]}");
+    const CliResult r = Exec({"import", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, file +
+                         ": Импорт не выполнен: в кодировке Windows-1251 нет символов этих текстов (показаны как "
+                         "\"?\"):\nзапись 2, название \"Дом ?\"\nзапись 3, примечание \"ключ ?\"\n");
+    EXPECT_EQ(Ini(), before);
+}
+
 // A document of the controller's, 1251 text as it stores it.
 std::string ControllerDocument() {
     return W(
@@ -640,6 +688,31 @@ TEST_F(Cli, DiffShowsWhatAWriteWouldChangeAndChangesNothing) {
     EXPECT_EQ(TempDir::ReadFile(file), local);
     EXPECT_FALSE(std::filesystem::exists(folder + "/history"));
     EXPECT_EQ(TempDir::ReadFile(docPath), ControllerDocument());
+}
+
+// A UTF-8 document used to print as if it were 1251 ("РѕС‚РєР»СЋС‡С‘РЅ").
+TEST_F(Cli, DiffPrintsEachSideByTheOneDecodingRule) {
+    TempDir simDir;
+    const std::string docPath = simDir / "mqtt.json";
+    TempDir::WriteFile(docPath, "{\n  \"state\": \"отключён\",\n  \"x\": 1\n}\n");  // UTF-8
+    SimProcess sim({"--port", "0", "--document", docPath});
+    ASSERT_GT(sim.Port(), 0);
+    WriteIni(Section(0, "Дом 1", sim.HostPort(), "", 1, 1));
+    const std::string folder = NativeFolderOf("Дом 1"), file = folder + "/mqtt.json";
+    std::filesystem::create_directories(folder);
+
+    TempDir::WriteFile(file, W("{\n  \"state\": \"отключён\",\n  \"x\": 2\n}"));  // 1251, no final break
+    CliResult r = Exec({"diff", "Дом 1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "--- Дом 1: http://" + sim.HostPort() + "/configuration\n+++ " + file +
+                         "\n@@ -1,4 +1,4 @@\n {\n   \"state\": \"отключён\",\n-  \"x\": 1\n-}\n+  \"x\": 2\n+}\n"
+                         "\\ Нет перевода строки в конце файла\n");
+
+    // The same text in the other encoding: no line differs, the encoding is named.
+    TempDir::WriteFile(file, W("{\n  \"state\": \"отключён\",\n  \"x\": 1\n}\n"));
+    r = Exec({"diff", "Дом 1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "Тексты совпадают, различается только кодировка\n");
 }
 
 TEST_F(Cli, DiffFailsWithTheReadCommandsMessages) {
@@ -714,6 +787,23 @@ TEST_F(Cli, HistoryListsTheReadsAndWritesNewestFirst) {
         << r.out;
     EXPECT_NE(r.out.find("\"Source\": \"read\""), std::string::npos);
     EXPECT_EQ(r.out.find("\"Source\": \"read\""), r.out.rfind("\"Source\"")) << "oldest last";
+}
+
+// A UTF-8 reply used to print as if it were 1251.
+TEST_F(Cli, HistoryRepliesAreDecodedByTheOneRule) {
+    WriteIni(Section(0, "Дом 1", "10.0.0.1", "", 1, 1));
+    TConfigHistory history(FolderOf("Дом 1"));
+    std::string error;
+    ASSERT_TRUE(history.Add(THistorySource::Write, "{}", W("ошибка 1251\r\n"), false, error)) << error;
+    ASSERT_TRUE(history.Add(THistorySource::Write, "{}", "ошибка UTF-8\r\n", false, error)) << error;
+
+    CliResult r = Exec({"history", "Дом 1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  ошибка UTF-8\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ошибка 1251\n"), std::string::npos) << r.out;
+    r = Exec({"history", "Дом 1", "--json"});
+    EXPECT_NE(r.out.find("\"Reply\": \"ошибка UTF-8\\r\\n\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"Reply\": \"ошибка 1251\\r\\n\""), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, DiffAndHistoryNeedOneName) {

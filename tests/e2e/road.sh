@@ -82,6 +82,18 @@ message() {  # caption, screenshot name, what
   xdotool key Return
   gone "^$1\$" "$3"
 }
+# Answers a message window as a user does, with Enter alone: the test does not
+# activate it, so the window must take the keyboard itself (openbox does not
+# focus a tool window on its own; Enter then went to the main window).
+message_enter() {  # caption, screenshot name, what
+  local id
+  id=$(need_window "^$1\$" "$3")
+  until_true "the keyboard in '$1' ($3)" active "$id"
+  shot "$2"
+  xdotool key Return
+  gone "^$1\$" "$3"
+}
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Opens the table's context menu from the keyboard and picks the n-th command.
 context_command() {  # n, what
   xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
@@ -187,10 +199,24 @@ FOLDER=$XDG_DATA_HOME/ZorEN_MQTT/Objects/$NAME
 until_true "the controller's folder" test -d "$FOLDER"
 shot 03-main-with-controller
 
+# --- both kinds of message answer Enter: the error ("  Закрыть") of the editor
+# command before any mqtt.json exists, and the read's information ("  ОK")
+step "an error message and an information message, each closed with Enter"
+context_command 2 "Редактировать конфигурацию"
+message_enter 'Ошибка' 03b-no-file "the missing file's message"
+# The same from inside the editor, shown while the editor itself is being shown.
+printf '{"mqtt": tru}' >"$FOLDER/mqtt.json"
+context_command 2 "Редактировать конфигурацию"
+message_enter 'Ошибка' 03c-broken-file "the broken file's message"
+JSONED=$(need_new_window "configuration editor" "$MAIN")
+wmctrl -i -c "$JSONED"
+gone_id "$JSONED" "the configuration editor over the broken file"
+rm -f "$FOLDER/mqtt.json"
+
 # --- read its configuration
 step "reading the configuration"
 context_command 1 "Прочитать конфигурацию"
-message 'Внимание' 04-read-done "the read's message"
+message_enter 'Внимание' 04-read-done "the read's message"
 cmp -s "$FOLDER/mqtt.json" "$WORK/served.json" || fail "mqtt.json is not the document the simulator served"
 
 # --- change it in the editor: a member typed after the first brace, then "Файл", "Сохранить"

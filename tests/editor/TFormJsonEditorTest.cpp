@@ -18,15 +18,19 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "config/DEVICE_VELT.h"
 #include "dialogs/WindowText.h"
+#include "app/TRunEnding.h"
 #include "editor/EditConfiguration.h"
 #include "editor/TFormAddDev.h"
 #include "editor/TFormJsonEditor.h"
 #include "editor/TRadioGroup.h"
+#include "history/ConfigDrafts.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
@@ -200,6 +204,148 @@ TEST_F(EditorWindow, FileSavedUntouchedComesBackByteForByte) {
         editor->mSaveClick();
         EXPECT_EQ(Read(), c.bytes) << c.what;
     }
+}
+
+// "Ω" and emoji used to be written as "?" into a 1251 file without a word.
+TEST_F(EditorWindow, CharactersA1251FileCannotHoldAreAskedAboutBeforeSaving) {
+    const std::string original = W("{\"n\": \"Дом\"}\r\n");
+    const std::string typed = "{\"n\": \"Дом Ω\",\r\n\"e\": \"😀\"}";
+    const struct {
+        const char* button;
+        std::string written;
+        bool closed;
+    } cases[] = {
+        {"ButtonGoBack", original, false},
+        {"ButtonQuestionMarks", W("{\"n\": \"Дом ?\",\r\n\"e\": \"?\"}\r\n"), true},
+        {"ButtonUtf8", typed + "\r\n", true},
+    };
+    for (const auto& c : cases) {
+        Write(original);
+        auto editor = Open();
+        editor->SetEditorText(typed);
+        editor->TextChanged = true;
+        ModalAnswerer answerer;
+        answerer.Then(ModalAnswerer::ClickButton(ToQString("Да"_w)));
+        answerer.Then([&c](QWidget* modal) { modal->findChild<QPushButton*>(c.button)->click(); });
+        editor->ButtonOKClick();
+        ASSERT_EQ(answerer.Seen().size(), 2u) << c.button;
+        EXPECT_NE(answerer.Seen()[1].texts.join('|').indexOf(
+                      QString::fromUtf8("«Ω» (строка 1, столбец 12), «😀» (строка 2, столбец 7)")),
+                  -1)
+            << answerer.Seen()[1].texts.join('|').toStdString();
+        EXPECT_EQ(Read(), c.written) << c.button;
+        EXPECT_EQ(editor->isHidden(), c.closed) << c.button;
+        EXPECT_EQ(editor->EditorText(), typed) << "the text itself is kept";
+    }
+    // Once saved as UTF-8 the file reads back as UTF-8, and no question comes again.
+    Write(typed);
+    auto editor = Open();
+    ModalAnswerer answerer;
+    editor->mSaveClick();
+    EXPECT_TRUE(answerer.Seen().empty());
+    EXPECT_EQ(Read(), typed);
+}
+
+// Every way of closing used to lose typed work; it is kept as a draft and offered at the next opening.
+TEST_F(EditorWindow, UnsavedTextIsKeptAsADraftAndOfferedAgain) {
+    const std::string original = "{\r\n}\r\n";
+    const std::string typed = "{\r\n\"typed\": \"Ω\"\r\n}";
+    const std::string drafts = folder + "/drafts";
+    TRunEnding ending;
+    const std::vector<std::pair<const char*, std::function<void(TFormJsonEditor&)>>> closings = {
+        {"Отмена", [](TFormJsonEditor& e) { e.ButtonCancel->click(); }},
+        {"Выход", [](TFormJsonEditor& e) { e.mCloseClick(); }},
+        {"close box", [](TFormJsonEditor& e) { e.close(); }},
+        {"OK, \"Нет\"",
+         [](TFormJsonEditor& e) {
+             ModalAnswerer no;
+             no.Then(ModalAnswerer::ClickButton(ToQString("Нет"_w)));
+             e.ButtonOKClick();
+         }},
+        {"SIGTERM", [](TFormJsonEditor& e) {
+             e.hide();
+             ModalAnswerer signal;
+             signal.Then([](QWidget*) { ::raise(SIGTERM); });
+             e.exec();
+             // The ending's last steps, so that they close no window of the next opening.
+             for (int i = 0; i < 5; ++i) QApplication::processEvents();
+         }}};
+    for (const auto& [how, closeIt] : closings) {
+        Write(original);
+        {
+            auto editor = Open();
+            editor->SetEditorText(typed);
+            editor->TextChanged = true;
+            closeIt(*editor);
+            EXPECT_TRUE(editor->isHidden()) << how;
+        }
+        EXPECT_EQ(Read(), original) << how << ": the closing itself saves nothing";
+        TDraft draft;
+        ASSERT_TRUE(FindDraft(drafts, file, draft)) << how;
+        EXPECT_EQ(draft.Text, typed) << how;
+
+        ModalAnswerer answerer;
+        answerer.Then(ModalAnswerer::ClickButton(ToQString("Да"_w)));
+        auto editor = Open();
+        ASSERT_EQ(answerer.Seen().size(), 1u) << how;
+        EXPECT_NE(MessageOf(answerer.Seen()[0])
+                      .find(std::string("Найден несохранённый текст от "_w) +
+                            DraftTimeText(draft.TimeMs, draft.TimeMs) + std::string(". Восстановить?"_w)),
+                  std::string::npos)
+            << how;
+        EXPECT_EQ(Text(answerer.Seen()[0].caption), file);
+        EXPECT_EQ(editor->EditorText(), typed) << how;
+        EXPECT_TRUE(editor->TextChanged) << how << ": \"OK\" asks about the restored text";
+        editor->mSaveClick();
+        EXPECT_EQ(Read(), typed + "\r\n") << how;
+        EXPECT_FALSE(FindDraft(drafts, file, draft)) << how << ": a save removes the draft";
+        editor->ButtonCancel->click();
+        EXPECT_FALSE(FindDraft(drafts, file, draft)) << how << ": the file holds the text now";
+    }
+}
+
+// Text equal to the file is no draft, and a draft declined stays for the history window.
+TEST_F(EditorWindow, DraftsOnlyForTextTheFileDoesNotHold) {
+    Write("{}");
+    TDraft draft;
+    {
+        auto editor = Open();
+        Key(editor->SynEdit1, Qt::Key_Right);  // TextChanged, the text as it was
+        editor->ButtonCancel->click();
+    }
+    EXPECT_FALSE(FindDraft(folder + "/drafts", file, draft));
+    {
+        auto editor = Open();
+        editor->SetEditorText("{\"x\": 1}");
+        editor->TextChanged = true;
+        ModalAnswerer yes;
+        yes.Then(ModalAnswerer::ClickButton(ToQString("Да"_w)));
+        editor->ButtonOKClick();  // "Сохранить изменения JSON файла ?" "Да"
+    }
+    EXPECT_FALSE(FindDraft(folder + "/drafts", file, draft));
+    // Another file than the controller's mqtt.json: its draft is in the data folder.
+    const std::string other = folder + "/other.json";
+    TempDir::WriteFile(other, "{}");
+    {
+        auto editor = std::make_unique<TFormJsonEditor>(nullptr, &controller);
+        editor->FilePath = other;
+        editor->show();
+        editor->SetEditorText("{\"y\": 2}");
+        editor->TextChanged = true;
+        editor->close();
+    }
+    EXPECT_TRUE(FindDraft(DataFolder + "Drafts", other, draft));
+    {
+        ModalAnswerer no;
+        no.Then(ModalAnswerer::ClickButton(ToQString("Нет"_w)));
+        auto editor = std::make_unique<TFormJsonEditor>(nullptr, &controller);
+        editor->FilePath = other;
+        editor->show();
+        EXPECT_EQ(no.Seen().size(), 1u);
+        EXPECT_EQ(editor->EditorText(), "{}");
+        EXPECT_FALSE(editor->TextChanged);
+    }
+    EXPECT_TRUE(FindDraft(DataFolder + "Drafts", other, draft)) << "declined, not deleted";
 }
 
 TEST_F(EditorWindow, OkAsksOnlyAfterAKeyWasPressed) {

@@ -71,6 +71,32 @@ TEST(FleetProgress, CountsAndSummaries) {
     EXPECT_EQ(check.SummaryText(), "На связи 1 из 2, с ошибкой: 1"_w);
 }
 
+// A stored reply that is not a configuration used to count as a plain read.
+TEST(FleetProgress, AReplyThatIsNotADocumentIsCountedApart) {
+    TFleetProgress read(TFleetMode::Read, Controllers(3));
+    read.Finished(0, Outcome(TFleetVerdict::Success, "", 31, 0.126));
+    TFleetOutcome page = Outcome(TFleetVerdict::Success, "", 31, 0.126);
+    page.notDocument = true;
+    read.Finished(1, page);
+    EXPECT_EQ(read.StateText(1), "прочитано, 31 байт, 126 мс, ответ не является документом конфигурации"_w);
+    EXPECT_EQ(read.CountsText(), "Выполнено 2 из 3: успешно 1, не документ конфигурации 1, ошибок 0"_w);
+    read.Finished(2, Outcome(TFleetVerdict::Refused, "x"));
+    EXPECT_EQ(read.SummaryText(), "Прочитано 1 из 3, не документ конфигурации: 1, ошибок: 1"_w);
+    EXPECT_EQ(read.Succeeded(), 1u);
+    EXPECT_EQ(read.DoneCount(), 3u);
+}
+
+// After a cancel the bar used to stand at the whole register.
+TEST(FleetProgress, TheShareDoneLeavesOutTheCancelledRows) {
+    TFleetProgress p(TFleetMode::Check, Controllers(10));
+    p.Finished(0, Outcome(TFleetVerdict::Success));
+    p.Finished(1, Outcome(TFleetVerdict::Refused, "x"));
+    p.Finished(2, Outcome(TFleetVerdict::Cancelled));
+    p.CancelRest();
+    EXPECT_EQ(p.FinishedCount(), 10u);
+    EXPECT_EQ(p.DoneCount(), 2u);
+}
+
 // A report that comes after the row was cancelled (or a second one) must not count twice.
 TEST(FleetProgress, ARowFinishesOnce) {
     TFleetProgress p(TFleetMode::Read, Controllers(2));

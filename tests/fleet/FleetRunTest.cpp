@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "FleetSim.h"
@@ -118,6 +119,40 @@ TEST(FleetRun, ReadsEveryControllerAndReportsEachFaultWithItsOwnText) {
             EXPECT_EQ(out.error.substr(0, 20), r.error.substr(0, 20));
         }
     }
+}
+
+// A login page or an empty body used to count as a plain success.
+TEST(FleetRun, ARepliedPageThatIsNotADocumentIsStoredAndMarked) {
+    TempDir home;
+    const std::pair<const char*, const char*> replies[] = {
+        {"{\"mqtt\": {}}", "application/json"}, {"<html>Login</html>", "text/html"}, {"", "text/plain"},
+        {"[1, 2]", "application/json"}};
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    std::vector<ZOREN_OBJECT> reg;
+    for (const auto& [body, type] : replies) {
+        auto s = std::make_unique<LoopbackServer>();
+        s->On("POST", "/configuration", [body = std::string(body), type = std::string(type)](
+                                            const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, type);
+        });
+        s->Start();
+        ZOREN_OBJECT c;
+        c.Name = "C" + std::to_string(reg.size());
+        c.Ip = s->HostPort();
+        c.Path = home.Path() + "/Objects/" + c.Name;
+        reg.push_back(c);
+        servers.push_back(std::move(s));
+    }
+    TFleetProgress progress(TFleetMode::Read, reg);
+    TFleetRun run(TFleetMode::Read, reg, 4);
+    Drain(run, progress);
+    for (std::size_t i = 0; i < reg.size(); ++i) {
+        EXPECT_EQ(progress.Rows()[i].state, TFleetState::Done) << i;
+        EXPECT_EQ(progress.Rows()[i].outcome.notDocument, i != 0) << i;
+        EXPECT_EQ(FileOf(reg[i]), replies[i].first) << i;
+    }
+    EXPECT_EQ(progress.Succeeded(), 1u);
+    EXPECT_EQ(progress.NotDocumentCount(), 3u);
 }
 
 TEST(FleetRun, CredentialsOfTheRegisterAreSent) {

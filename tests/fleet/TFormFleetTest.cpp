@@ -148,6 +148,8 @@ TEST_F(FleetFromMainWindow, CancelEndsTheCheckAndFreesTheRegister) {
     EXPECT_TRUE(RegisterOpen(main));
     EXPECT_EQ(FormFleet->LabelCounts->text(),
               ToQString("Отменено. На связи 0 из 12, с ошибкой: 0, не выполнено: 12"_w));
+    // The bar used to stand full after a cancel: it shows the share done.
+    EXPECT_EQ(FormFleet->ProgressBar1->value(), 0);
     EXPECT_EQ(State(11), ToQString("отменено"_w));
 }
 

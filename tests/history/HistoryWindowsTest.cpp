@@ -5,10 +5,12 @@
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTreeWidget>
 #include <regex>
 
@@ -19,6 +21,7 @@
 #include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "exchange/LoopbackServer.h"
+#include "history/ConfigDrafts.h"
 #include "history/ConfigHistory.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryTestSupport.h"
@@ -188,6 +191,14 @@ TEST_F(HistoryWindows, HistoryWindowListsComparesAndRestores) {
     EXPECT_EQ(FromQString(newest->text(1)), "Записана, контроллер не принял"_w);
     EXPECT_EQ(newest->text(2), QStringLiteral("19"));
     EXPECT_EQ(newest->text(3), QStringLiteral("configuration error: bad value at pos 9"));
+    // A UTF-8 reply used to show as if it were 1251.
+    {
+        TConfigHistory kept(controller_.Path);
+        ASSERT_TRUE(kept.Add(THistorySource::Write, "{}", "ошибка: нет ключа\r\n", false, error)) << error;
+        TFormHistory utf8(nullptr, controller_);
+        EXPECT_EQ(utf8.ListView1->topLevelItem(0)->text(3), QString::fromUtf8("ошибка: нет ключа"));
+        ASSERT_TRUE(std::filesystem::remove(fs1251::NativePath(kept.Folder() + "/" + kept.Versions()[0].Name)));
+    }
     EXPECT_EQ(form.SynEdit1->text(), QStringLiteral("{\n\"a\": 1,\n\"b\": 2\n}"));
     EXPECT_FALSE(form.ButtonCompareVersions->isEnabled());
 
@@ -231,6 +242,12 @@ TEST_F(HistoryWindows, CompareViewStepsThroughChangesAndShowsBreaks) {
     const std::string cyrillic = std::string("\"name\": \"Школа\",\n"_w);
     form.ShowDiff("a", "{\r\n" + cyrillic + "\"x\": 1\n}\n", "b", "{\n" + cyrillic + "\"x\": 2\n}\n");
     form.show();
+    // By default a change of break alone is no change; a note says the breaks differ.
+    EXPECT_EQ(Letters(form.Script()), "==-+=");
+    EXPECT_FALSE(form.LabelNote->isHidden());
+    EXPECT_EQ(FromQString(form.LabelNote->text()),
+              "Переводы строк различаются (было смешанные, стало LF): строки сравниваются без них."_w);
+    form.CheckBoxExact->click();
     EXPECT_EQ(Letters(form.Script()), "-+=-+=");
     EXPECT_EQ(FromQString(form.LabelChanges->text()), "Изменений: 2"_w);
     EXPECT_EQ(form.SynEdit1->text(2), QString::fromUtf8("\"name\": \"Школа\",\n"));
@@ -260,6 +277,46 @@ TEST_F(HistoryWindows, CompareViewStepsThroughChangesAndShowsBreaks) {
         EXPECT_EQ(line, st.line) << st.next;
     }
     EXPECT_EQ(FromQString(form.LabelChanges->text()), "Изменение 1 из 2"_w);
+}
+
+// The document view took Escape for itself, so neither window closed on it.
+TEST_F(HistoryWindows, EscapeClosesTheCompareAndHistoryWindows) {
+    PutFile("{}\n");
+    TFormHistory history(nullptr, controller_);
+    TFormDiff diff(nullptr);
+    diff.ShowDiff("a", "{}", "b", "{ }");
+    for (QDialog* window : {static_cast<QDialog*>(&history), static_cast<QDialog*>(&diff)}) {
+        window->show();
+        QsciScintilla* view = window->findChild<QsciScintilla*>(QStringLiteral("SynEdit1"));
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    }
+    history.show();
+    QTest::keyClick(history.ListView1, Qt::Key_Escape);
+    EXPECT_FALSE(history.isVisible());
+}
+
+// The editor's unsaved text (a draft) is listed apart from the versions.
+TEST_F(HistoryWindows, DraftsAreListedApartFromTheVersions) {
+    PutFile("{}\n");
+    {
+        TFormHistory none(nullptr, controller_);
+        EXPECT_TRUE(none.ListViewDrafts->isHidden());
+    }
+    std::string error;
+    ASSERT_TRUE(StoreDraft(ControllerDraftFolder(controller_.Path), File(), "{\"typed\": 1}", error)) << error;
+    TFormHistory form(nullptr, controller_);
+    form.show();
+    EXPECT_EQ(form.ListView1->topLevelItemCount(), 0) << "a draft is no version";
+    ASSERT_FALSE(form.ListViewDrafts->isHidden());
+    ASSERT_EQ(form.ListViewDrafts->topLevelItemCount(), 1);
+    EXPECT_EQ(FromQString(form.ListViewDrafts->topLevelItem(0)->text(1)), File());
+    form.ListViewDrafts->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(form.SynEdit1->text(), QStringLiteral("{\"typed\": 1}"));
+    EXPECT_FALSE(form.ButtonRestore->isEnabled());
+    form.close();
 }
 
 TEST_F(HistoryWindows, CompareWithTheControllerReadsIntoMemoryOnly) {

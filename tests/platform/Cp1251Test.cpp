@@ -39,3 +39,33 @@ TEST(Cp1251, Utf8Validation) {
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));        // cut short
     EXPECT_EQ(Utf8ToCp1251("€ 日"), "\x88 ?");   // a character outside the code page
 }
+
+TEST(Cp1251, TextBytesAreUtf8WhenValidElse1251) {
+    struct Case { std::string_view bytes, utf8, w1251; } cases[] = {
+        {"plain", "plain", "plain"},
+        {"отключён", "отключён", "отключён"_w},               // UTF-8 stays, no double decoding
+        {"отключён"_w, "отключён", "отключён"_w},             // 1251 is decoded
+        {"Ω ок", "Ω ок", "? ок"_w},                            // outside the code page
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextBytesToUtf8(c.bytes), c.utf8) << c.utf8;
+        EXPECT_EQ(TextBytesTo1251(c.bytes), c.w1251) << c.utf8;
+    }
+}
+
+TEST(Cp1251, CharactersOutsideTheCodePageAreFoundWithLineAndColumn) {
+    EXPECT_TRUE(CharsOutside1251("{\"дом\": \"Ёё№ €\"}", 3).empty());
+    EXPECT_TRUE(CharsOutside1251("\xFF\xFE plain", 3).empty()) << "invalid bytes are no characters";
+    const auto found = CharsOutside1251("{\r\n  \"a\": \"Ω\",\n\t\"дом😀\": 1,\r\"日本\"}", 3);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].character, "Ω");
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_EQ(found[0].column, 9);
+    EXPECT_EQ(found[1].character, "😀");
+    EXPECT_EQ(found[1].line, 3);
+    EXPECT_EQ(found[1].column, 6);
+    EXPECT_EQ(found[2].line, 4);
+    EXPECT_EQ(found[2].column, 2);
+    EXPECT_EQ(CharsOutside1251Utf8({found[0], found[1]}), "«Ω» (строка 2, столбец 9), «😀» (строка 3, столбец 6)");
+}
