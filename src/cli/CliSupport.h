@@ -67,3 +67,6 @@ int ExportCommand(const cli::Args& args);
 int ImportCommand(const cli::Args& args);
 int DiffCommand(const cli::Args& args);
 int HistoryCommand(const cli::Args& args);
+// Watching the broker (WatchCommands.cpp).
+int WatchCommand(const cli::Args& args);
+int VerifyCommand(const cli::Args& args);

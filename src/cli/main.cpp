@@ -24,6 +24,9 @@ constexpr Command kCommands[] = {
     {"list", ListCommand},   {"read", ReadCommand},       {"write", WriteCommand},
     {"check", CheckCommand}, {"export", ExportCommand},   {"import", ImportCommand},
     {"diff", DiffCommand},   {"history", HistoryCommand},
+    // Watching the broker.
+    {"watch", WatchCommand},
+    {"verify", VerifyCommand},
 };
 
 int Version() {
