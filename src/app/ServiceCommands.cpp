@@ -8,6 +8,7 @@
 #include "fleet/FleetCommands.h"
 #include "history/HistoryCommands.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
+#include "watch/gui/TFormWatch.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -49,4 +50,19 @@ void TFormZorenMain::BuildServiceCommands() {
     mService->addSeparator();
     mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
     mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); });
+
+    // Watching the broker.
+    mService->addSeparator();
+    QAction* mWatch = mService->addAction(ToQString("Наблюдать за брокером ..."_w));
+    mWatch->setObjectName(QStringLiteral("mWatchBroker"));
+    connect(mWatch, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) ShowBrokerWatch(this, *object);
+    });
+    forSelected(mWatch);
+    QAction* mVerify = mService->addAction(ToQString("Проверить публикацию"_w));
+    mVerify->setObjectName(QStringLiteral("mCheckPublication"));
+    connect(mVerify, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) CheckPublication(this, *object);
+    });
+    forSelected(mVerify);
 }
