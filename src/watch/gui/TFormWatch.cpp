@@ -97,7 +97,7 @@ TFormWatch::~TFormWatch() {
 }
 
 void TFormWatch::BuildWindow() {
-    resize(1100, 700);
+    resize(1240, 760);
     auto* root = new QVBoxLayout(this);
 
     auto* fields = new QGridLayout;
@@ -220,6 +220,7 @@ void TFormWatch::BuildWindow() {
         {ToQString("Время"_w), ToQString("Значение"_w), ToQString("Retained"_w), ToQString("QoS"_w)});
     HistoryTable->horizontalHeader()->setStretchLastSection(true);
     HistoryTable->verticalHeader()->setVisible(false);
+    HistoryTable->verticalHeader()->setDefaultSectionSize(HistoryTable->fontMetrics().height() + 6);
     HistoryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HistoryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     ButtonExport = new QPushButton(ToQString("Экспорт CSV ..."_w), top);
@@ -255,6 +256,7 @@ void TFormWatch::BuildWindow() {
     splitter->addWidget(detail);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({740, 480});
     root->addWidget(splitter, 1);
 
     auto* close = new QPushButton(ToQString("Закрыть"_w), this);
@@ -269,6 +271,8 @@ void TFormWatch::BuildWindow() {
     connect(TopicTree, &QTreeWidget::currentItemChanged, this, [pick](QTreeWidgetItem* item) { pick(item); });
     connect(UndeclaredList, &QTreeWidget::currentItemChanged, this, [pick](QTreeWidgetItem* item) { pick(item); });
     connect(CheckList, &QTreeWidget::currentItemChanged, this, [pick](QTreeWidgetItem* item) { pick(item); });
+    // The checklist is what the window is opened for: arrow keys walk it at once.
+    CheckList->setFocus();
 }
 
 void TFormWatch::ConnectClick() {
@@ -318,7 +322,9 @@ void TFormWatch::Restart() {
         item->setText(ccMeaning, ToQString(p.Meaning));
     }
     for (int c = 0; c < CheckList->columnCount(); ++c) CheckList->resizeColumnToContents(c);
-    CheckList->setColumnWidth(ccState, 160);
+    CheckList->setColumnWidth(ccState, 120);
+    CheckList->setColumnWidth(ccValue, 60);
+    CheckList->setColumnWidth(ccMeaning, std::min(CheckList->columnWidth(ccMeaning), 240));
 
     TMqttOptions options;
     options.Subscriptions = {target_.Subscription};
