@@ -59,9 +59,9 @@ struct TMqttSession::Callbacks {
         ++s->received_;
         if (!s->events_.Message) return;
         TMqttMessage message;
-        message.Topic = m->topic ? m->topic : "";
+        if (m->topic) message.Topic = m->topic;
         if (m->payload && m->payloadlen > 0)
-            message.Payload.assign(static_cast<const char*>(m->payload), std::size_t(m->payloadlen));
+            message.Payload = std::string_view(static_cast<const char*>(m->payload), std::size_t(m->payloadlen));
         message.Retained = m->retain;
         message.Qos = m->qos;
         s->events_.Message(message);
@@ -222,7 +222,7 @@ void TMqttSession::HandleReadable(int budgetMs) {
             return;
         }
         if (e == EAGAIN || e == EWOULDBLOCK) return;
-        if ((n & 63) == 63 && std::chrono::steady_clock::now() >= until) return;
+        if ((n & 15) == 15 && std::chrono::steady_clock::now() >= until) return;
     }
 }
 

@@ -8,13 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "watch/WatchSettings.h"
 
+// Valid only during the Message event: the texts point into the library's buffer.
 struct TMqttMessage {
-    std::string Topic;
-    std::string Payload;
+    std::string_view Topic;
+    std::string_view Payload;
     bool Retained = false;
     int Qos = 0;
 };

@@ -50,7 +50,7 @@ void TMqttQtDriver::Arm() {
 
 void TMqttQtDriver::Readable() {
     const auto start = std::chrono::steady_clock::now();
-    session_.HandleReadable(20);
+    session_.HandleReadable(10);
     Arm();
     Measure(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
