@@ -61,11 +61,14 @@ public:
     // Starts the broker on its port and waits until it listens; false when it does not.
     bool Start() {
         if (!made_) return false;
+        // Everything the child needs is made before the fork: a child of a process with
+        // threads may only call what needs no lock (no malloc).
+        const std::string conf = dir_ / "mosquitto.conf";
+        const std::string err = dir_ / "broker.err";
         pid_ = ::fork();
         if (pid_ == 0) {
-            const std::string conf = dir_ / "mosquitto.conf";
             // What it says before its log file is open (the warning about root) goes there too.
-            const int log = ::open((dir_ / "broker.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            const int log = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             ::dup2(log, STDERR_FILENO);
             ::execlp("mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);

@@ -274,3 +274,35 @@ TEST(MqttBroker, TenThousandMessagesArriveWhole) {
     EXPECT_EQ(model.TopicCount(), 50);
     EXPECT_EQ(model.Topic(model.Find("f/49")).Count, 200);
 }
+
+TEST(MqttBroker, TargetFromTheControllersFolderAndItsFaults) {
+    Controller c;
+    TWatchSettings settings;
+    TWatchTarget target;
+    std::string error;
+    ASSERT_TRUE(LoadWatchTarget(c.object, settings, "", "", target, error)) << error;
+    EXPECT_EQ(target.Broker.Text(), "unused.invalid:1883");
+    EXPECT_EQ(target.Broker.Password, "secret");
+    EXPECT_EQ(target.Subscription, "zoren/7/#");
+    EXPECT_EQ(target.WillMessage, "offline");
+    settings.Subscription = "x/+/#";
+    ASSERT_TRUE(LoadWatchTarget(c.object, settings, "", "", target, error));
+    EXPECT_EQ(target.Subscription, "x/+/#");
+    ASSERT_TRUE(LoadWatchTarget(c.object, settings, "", "site/9/", target, error));
+    EXPECT_EQ(target.Subscription, "site/9/#") << "a prefix wins over the setting";
+
+    ZOREN_OBJECT noFolder = c.object;
+    noFolder.Path.clear();
+    EXPECT_FALSE(LoadWatchTarget(noFolder, settings, "", "", target, error));
+    EXPECT_EQ(Cp1251ToUtf8(error), "Не задана папка контроллера: Контроллер 1");
+
+    TempDir empty;
+    ZOREN_OBJECT noFile = c.object;
+    noFile.Path = empty.Path();
+    EXPECT_FALSE(LoadWatchTarget(noFile, settings, "", "", target, error));
+    EXPECT_EQ(Cp1251ToUtf8(error), "Нет файла: " + empty.Path() + "/mqtt.json");
+
+    Controller broken("{\"mqtt\": ");
+    EXPECT_FALSE(LoadWatchTarget(broken.object, settings, "", "", target, error));
+    EXPECT_EQ(error.rfind(broken.dir.Path() + "/mqtt.json: ", 0), 0u) << error;
+}

@@ -12,6 +12,8 @@
 #include "exchange/SimProcess.h"
 #include "platform/Cp1251.h"
 #include "watch/MosquittoBroker.h"
+#include "support/TempDir.h"
+#include "watch/MqttSession.h"
 #include "watch/PublicationCheck.h"
 
 namespace {
@@ -80,4 +82,24 @@ TEST(SimPublish, DeclaredPairsOmittedOnesAndUndeclaredTopics) {
     ASSERT_TRUE(RunVerification(after, again, error)) << Cp1251ToUtf8(error);
     EXPECT_GE(again.Find("site/9/MQT/NEW"), 0);
     EXPECT_EQ(PublicationRecordOf(again, after, "").Missing, std::vector<std::string>{"LFT/1/TMP"});
+}
+
+TEST(SimPublish, FleetControllersPublishUnderTheirOwnNumbers) {
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Running());
+    TempDir dir;
+    // Without a will topic each controller's prefix is built from its number.
+    std::string document(kSampleDocument);
+    document.replace(document.find("zoren/1024/1/status"), 19, "");
+    TempDir::WriteFile(dir / "doc.json", document);
+    SimProcess fleet({"--fleet", "2", "--port", "0", "--document", dir / "doc.json", "--mqtt-broker",
+                      broker.Address(), "--mqtt-period", "200"});
+    for (const char* prefix : {"zoren/1/#", "zoren/2/#"}) {
+        TWatchTarget target = SampleTarget(broker, document, 10);
+        target.Subscription = prefix;
+        TTopicModel model(target.Pairs, "");
+        std::string error;
+        ASSERT_TRUE(RunVerification(target, model, error)) << Cp1251ToUtf8(error);
+        EXPECT_EQ(model.SeenCount(), int(target.Pairs.size())) << prefix;
+    }
 }
