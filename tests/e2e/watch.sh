@@ -2,10 +2,10 @@
 # The broker watch in a real X window: a mosquitto broker on a free loopback
 # port, the simulator publishing its sample document's topics to it (one pair
 # left out, two undeclared topics added), and the program over a data folder
-# whose controller is watched at a typed broker address. Two screenshots go to
+# whose controller is watched at a typed broker address. Three screenshots go to
 # build/e2e/: watch-waiting.png just after the window opens (pairs seen and
 # waiting), watch-missing.png after the time-out with a temperature topic
-# chosen (seen, missing, the plot).
+# chosen (seen, missing, the plot), watch-tree.png the topic tree.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
@@ -49,4 +49,6 @@ OPEN='Down Menu Up Up Return'
 # the ninth checklist row (the first Down selects the first row), the loop controller's temperature.
 PAUSE=$(printf 'shift %.0s' $(seq 32))
 "$XSHOT" "$OUT/watch-missing.png" "$MAIN" --keys "$OPEN $PAUSE Down Down Down Down Down Down Down Down" -- "$APP"
+# The topic tree: the next tab.
+"$XSHOT" "$OUT/watch-tree.png" "$MAIN" --keys "$OPEN shift shift shift shift ctrl+Tab" -- "$APP"
 echo "watch: screenshots in $OUT"

@@ -43,6 +43,7 @@ constexpr int kRepaintMs = 250;
 // The history table and the plot are rebuilt at most this often.
 constexpr long long kDetailMs = 1000;
 constexpr int kShownPayloadMax = 200;
+constexpr std::size_t kTreeOpenedMax = 500;
 
 enum CheckColumn { ccBlock, ccObject, ccCode, ccMeaning, ccState, ccValue, ccTime };
 enum TopicColumn { tcLevel, tcValue, tcTime, tcCount, tcRetained, tcQos };
@@ -323,7 +324,7 @@ void TFormWatch::Restart() {
     }
     for (int c = 0; c < CheckList->columnCount(); ++c) CheckList->resizeColumnToContents(c);
     CheckList->setColumnWidth(ccState, 120);
-    CheckList->setColumnWidth(ccValue, 60);
+    CheckList->setColumnWidth(ccValue, 72);
     CheckList->setColumnWidth(ccMeaning, std::min(CheckList->columnWidth(ccMeaning), 240));
 
     TMqttOptions options;
@@ -353,7 +354,8 @@ QTreeWidgetItem* TFormWatch::TreeItem(const std::string& topic) {
     } else {
         item = new QTreeWidgetItem(TreeItem(topic.substr(0, slash)));
         item->setText(tcLevel, Bytes(topic.substr(slash + 1)));
-        if (item->parent()->childCount() == 1 && !item->parent()->parent()) item->parent()->setExpanded(true);
+        // A tree of a controller's few hundred topics is read best open; a whole broker's is opened by hand.
+        if (treeItems_.size() < kTreeOpenedMax) item->parent()->setExpanded(true);
     }
     treeItems_.emplace(topic, item);
     return item;
