@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "dialogs/WindowText.h"
+#include "history/ConfigHistory.h"
 #include "history/PublicationRecord.h"
 #include "platform/Cp1251.h"
 #include "support/ModalAnswerer.h"
@@ -138,9 +139,16 @@ TEST(TFormWatch, VerifyModeSaysTheResultAndKeepsItInTheHistory) {
     TempDir dir;
     for (const char* t : {"zoren/7/MQT/CNN", "zoren/7/MQT/BTR", "zoren/7/LFT/2/MOD"})
         ASSERT_TRUE(broker.Publish(t, "5", true));
+    // The result goes beside the newest accepted write, not a refused one after it.
+    const ZOREN_OBJECT controller = Controller(dir, broker.Port());
+    TConfigHistory history(dir.Path());
+    std::string error;
+    ASSERT_TRUE(history.Add(THistorySource::Write, "{}", "ok", true, error)) << error;
+    const std::string accepted = history.Versions().front().Name;
+    ASSERT_TRUE(history.Add(THistorySource::Write, "{ }", "refused", false, error)) << error;
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::ClickButton(U("OK")));
-    TFormWatch form(nullptr, Controller(dir, broker.Port()), true);
+    TFormWatch form(nullptr, controller, true);
     form.show();
     ASSERT_TRUE(WaitFor([&] { return form.VerificationDone() && !answerer.Seen().empty(); }));
     EXPECT_EQ(answerer.Seen()[0].caption, U("Проверка публикации"));
@@ -149,4 +157,5 @@ TEST(TFormWatch, VerifyModeSaysTheResultAndKeepsItInTheHistory) {
     ASSERT_TRUE(LastPublicationRecord(dir.Path(), record));
     EXPECT_EQ(record.Seen, 3);
     EXPECT_EQ(record.Broker, broker.Address());
+    EXPECT_EQ(record.VersionName, accepted);
 }

@@ -592,7 +592,7 @@ void TFormWatch::FinishVerification() {
     verifyDone_ = true;
     std::string version;
     for (const THistoryVersion& v : TConfigHistory(controller_.Path).Versions()) {
-        if (v.Source == THistorySource::Write) {
+        if (v.Source == THistorySource::Write && v.Accepted) {
             version = v.Name;
             break;
         }
