@@ -282,10 +282,9 @@ void TFormWatch::ConnectClick() {
     settings_.Tls = CheckTls->isChecked();
     settings_.CaFile = FromQString(EditCaFile->text().trimmed());
     settings_.TimeoutS = SpinTimeout->value();
-    if (IniFile) {
-        WriteWatchSettings(*IniFile, controller_.Name, settings_);
-        IniFile->Save();
-    }
+    // Saved with the rest of the settings by the main window, which alone knows whether
+    // this run may write the settings file (a second window on the data folder may not).
+    if (IniFile) WriteWatchSettings(*IniFile, controller_.Name, settings_);
     Restart();
 }
 
