@@ -110,11 +110,12 @@ bool VerifyControllerPublication(const ZOREN_OBJECT& controller, const TFastIniF
     return ran;
 }
 
+// Converted at run time: clang 14 crashes on this function with the compile-time literals.
 std::string PublicationSummary(const TPublicationRecord& record) {
     if (!record.Fault.empty()) return record.Fault;
     if (record.Missing.empty())
-        return std::string("все "_w) + std::to_string(record.Declared) + std::string(" топиков пришли"_w);
-    std::string text = std::string("не пришли "_w) + std::to_string(record.Missing.size()) + std::string(" из "_w) +
+        return Utf8ToCp1251("все ") + std::to_string(record.Declared) + Utf8ToCp1251(" топиков пришли");
+    std::string text = Utf8ToCp1251("не пришли ") + std::to_string(record.Missing.size()) + Utf8ToCp1251(" из ") +
                        std::to_string(record.Declared) + ": ";
     for (std::size_t i = 0; i < record.Missing.size(); ++i) text += (i ? ", " : "") + record.Missing[i];
     return text;
