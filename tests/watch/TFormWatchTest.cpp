@@ -2,7 +2,10 @@
 // checklist going from waiting to seen and missing, the topic tree, the will,
 // clearing a retained undeclared topic after the confirmation, a topic's
 // history with its plot and CSV, reconnecting, and the verify mode's result.
+#include <QAction>
 #include <QChart>
+#include <QLineEdit>
+#include <QMenu>
 #include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
@@ -20,6 +23,7 @@
 #include "history/ConfigHistory.h"
 #include "history/PublicationRecord.h"
 #include "platform/Cp1251.h"
+#include "support/MainWindowRun.h"
 #include "support/ModalAnswerer.h"
 #include "support/TempDir.h"
 #include "watch/MosquittoBroker.h"
@@ -158,4 +162,40 @@ TEST(TFormWatch, VerifyModeSaysTheResultAndKeepsItInTheHistory) {
     EXPECT_EQ(record.Seen, 3);
     EXPECT_EQ(record.Broker, broker.Address());
     EXPECT_EQ(record.VersionName, accepted);
+}
+
+namespace {
+
+class WatchInMainWindow : public MainWindowRun {};
+
+}  // namespace
+
+TEST_F(WatchInMainWindow, CommandsEndTheServiceMenuAndTheContextMenuAndSettingsAreKept) {
+    const std::string folder = Home().Path() + "/ZorEN_MQTT/Objects/dom1";
+    std::filesystem::create_directories(folder);
+    TempDir::WriteFile(folder + "/mqtt.json", R"({"mqtt":{"host":"10.1.1.1"}})");
+    WriteIni("[OBJECT0]\r\nName=" + Utf8ToCp1251("Дом 1") + "\r\nIp=127.0.0.1\r\nPath=" + Utf8ToCp1251(folder) +
+             "\r\n");
+    TFormZorenMain& w = Start();
+    const auto service = w.mService->actions();
+    ASSERT_GE(service.size(), 3);
+    EXPECT_TRUE(service[service.size() - 3]->isSeparator());
+    EXPECT_EQ(service[service.size() - 2]->text(), U("Наблюдать за брокером ..."));
+    EXPECT_EQ(service.back()->text(), U("Проверить публикацию"));
+    const auto popup = w.PopupMenu1->actions();
+    EXPECT_EQ(popup[popup.size() - 2]->objectName(), QStringLiteral("mWatchBroker"));
+    EXPECT_EQ(popup.back()->objectName(), QStringLiteral("mCheckPublication"));
+
+    {
+        TFormWatch form(&w, *ObjectList.Get(0));
+        EXPECT_EQ(form.EditBroker->placeholderText(), U("10.1.1.1:1883"));
+        form.EditBroker->setText(U("127.0.0.1:1"));
+        form.SpinTimeout->setValue(7);
+        form.ConnectClick();
+        EXPECT_EQ(form.Session()->Broker().Text(), "127.0.0.1:1");
+    }
+    Stop();
+    const TWatchSettings kept = ReadWatchSettings(*ReadIni(), Utf8ToCp1251("Дом 1"));
+    EXPECT_EQ(kept.Broker, "127.0.0.1:1");
+    EXPECT_EQ(kept.TimeoutS, 7);
 }
