@@ -10,6 +10,8 @@
 //   watch-flood/rate | ours <msg/s> | mosquitto_sub <msg/s> | ratio <x> (goal 0.8)
 //   watch-paced-<rate>/longest-turn | ours <ms> | goal 50 ms | met|not met
 //   watch-flood/longest-turn | ours <ms> | goal 50 ms | met|not met
+//   watch-flood/longest-read-cpu | ours <ms> CPU | goal 50 ms | met|not met  (the longest read
+//     turn in the thread's CPU time: the same turn without the preemption a busy machine adds)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -93,7 +95,7 @@ void Publish(int port, long count, int topics, int rate) {
 }
 
 struct RunResult {
-    double oursMs = 0, subMs = 0, longestTurnMs = 0;
+    double oursMs = 0, subMs = 0, longestTurnMs = 0, readingCpuMs = 0;
     bool complete = false;
 };
 
@@ -149,10 +151,14 @@ RunResult RunOnce(int port, const ZOREN_OBJECT& controller, long messages, int t
     r.oursMs = oursDone - start;
     r.subMs = subDone - start;
     r.longestTurnMs = longest;
+    double readingCpu = 0;
+    const double reading = form.TakeLongestTurnMs(&readingCpu);
+    r.readingCpuMs = readingCpu;
     if (verbose)
         std::fprintf(stderr,
-                     "run: ours %.0f ms, mosquitto_sub %.0f ms, longest turn %.1f ms (reading %.1f ms), received %lld%s\n",
-                     r.oursMs, r.subMs, r.longestTurnMs, form.TakeLongestTurnMs(), form.Model()->Messages() - base,
+                     "run: ours %.0f ms, mosquitto_sub %.0f ms, longest turn %.1f ms (reading %.1f ms, %.1f ms CPU), "
+                     "received %lld%s\n",
+                     r.oursMs, r.subMs, r.longestTurnMs, reading, readingCpu, form.Model()->Messages() - base,
                      r.complete ? "" : " (incomplete)");
     return r;
 }
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
     controller.Name = "bench";
     controller.Path = dir;
 
-    std::vector<double> ratio, oursRate, subRate, floodTurn, pacedTurn;
+    std::vector<double> ratio, oursRate, subRate, floodTurn, pacedTurn, floodReadingCpu;
     for (int run = 0; run < runs; ++run) {
         const RunResult flood = RunOnce(port, controller, messages, topics, 0, true);
         if (flood.complete) {
@@ -200,6 +206,7 @@ int main(int argc, char** argv) {
             ratio.push_back(flood.subMs / flood.oursMs);
         }
         floodTurn.push_back(flood.longestTurnMs);
+        floodReadingCpu.push_back(flood.readingCpuMs);
         const RunResult paced = RunOnce(port, controller, pacedRate * 3L, topics, pacedRate, false);
         pacedTurn.push_back(paced.longestTurnMs);
     }
@@ -212,6 +219,8 @@ int main(int argc, char** argv) {
                 ratio.empty() ? "incomplete" : Median(ratio) >= 0.8 ? "met" : "not met");
     std::printf("watch-flood-%ld/longest-turn | ours %.1f ms | goal 50 ms | %s\n", messages, Median(floodTurn),
                 Median(floodTurn) <= 50 ? "met" : "not met");
+    std::printf("watch-flood-%ld/longest-read-cpu | ours %.1f ms CPU | goal 50 ms | %s\n", messages,
+                Median(floodReadingCpu), Median(floodReadingCpu) <= 50 ? "met" : "not met");
     std::printf("watch-paced-%d/longest-turn | ours %.1f ms | goal 50 ms | %s\n", pacedRate, Median(pacedTurn),
                 Median(pacedTurn) <= 50 ? "met" : "not met");
     return 0;

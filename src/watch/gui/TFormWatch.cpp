@@ -541,7 +541,10 @@ void TFormWatch::SelectTopic(const std::string& topic) {
     RepaintDetail();
 }
 
-double TFormWatch::TakeLongestTurnMs() { return driver_ ? driver_->TakeLongestTurnMs() : 0; }
+double TFormWatch::TakeLongestTurnMs(double* cpuMs) {
+    if (cpuMs) *cpuMs = 0;
+    return driver_ ? driver_->TakeLongestTurnMs(cpuMs) : 0;
+}
 
 void TFormWatch::ClearRetainedClick() {
     std::vector<std::string> topics;

@@ -53,8 +53,9 @@ public:
 
     const TTopicModel* Model() const { return model_.get(); }
     const TMqttSession* Session() const { return session_.get(); }
-    // The longest turn of serving the session since the last call, in milliseconds.
-    double TakeLongestTurnMs();
+    // The longest turn of serving the session since the last call, in milliseconds (wall
+    // time; cpuMs, when given, the same in the thread's CPU time).
+    double TakeLongestTurnMs(double* cpuMs = nullptr);
     // The verification's result once it has ended (verify mode).
     bool VerificationDone() const { return verifyDone_; }
 

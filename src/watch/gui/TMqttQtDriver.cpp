@@ -2,7 +2,9 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "watch/MqttSession.h"
 
@@ -19,15 +21,27 @@ void TMqttQtDriver::Refresh() {
     if (!tick_.isActive() || tick_.remainingTime() > 50) tick_.start(0);
 }
 
-double TMqttQtDriver::TakeLongestTurnMs() {
+double TMqttQtDriver::TakeLongestTurnMs(double* cpuMs) {
     const double ms = longestMs_;
-    longestMs_ = 0;
+    if (cpuMs) *cpuMs = longestCpuMs_;
+    longestMs_ = longestCpuMs_ = 0;
     return ms;
 }
 
-void TMqttQtDriver::Measure(double ms) {
-    if (ms > longestMs_) longestMs_ = ms;
+void TMqttQtDriver::Measure(double ms, double cpuMs) {
+    longestMs_ = std::max(longestMs_, ms);
+    longestCpuMs_ = std::max(longestCpuMs_, cpuMs);
 }
+
+namespace {
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
 
 // A socket that was closed and a new one that got its number look alike to the
 // notifier; the session's generation tells them apart.
@@ -50,9 +64,11 @@ void TMqttQtDriver::Arm() {
 
 void TMqttQtDriver::Readable() {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMs();
     session_.HandleReadable(10);
     Arm();
-    Measure(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    Measure(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            ThreadCpuMs() - cpuStart);
 }
 
 void TMqttQtDriver::Writable() {
