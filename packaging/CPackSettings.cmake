@@ -17,7 +17,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # window opens). Under Wayland, Qt falls back to X11 when its Wayland plugin is missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# libmosquitto is loaded when the broker is watched, and the program works without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, libmosquitto1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configurator of ZOREN-RF dispatch controllers in MQTT mode
 The desktop tool of the engineer who commissions ZOREN-RF building-dispatch

@@ -16,7 +16,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j 2 --target zoren-mqtt zoren_bench_minimal_window zoren_bench_startup \
-  zoren_bench_editor zoren_bench_editor_typing zoren_bench_register >/dev/null
+  zoren_bench_editor zoren_bench_editor_typing zoren_bench_register zoren_bench_watch >/dev/null
 
 for tool in Xvfb openbox xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "bench-ui: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
@@ -49,4 +49,6 @@ rc=0
 "$BUILD_DIR/bench/ui/zoren_bench_editor" --scale "$@" || rc=1
 "$BUILD_DIR/bench/ui/zoren_bench_editor_typing" "$@" || rc=1
 "$BUILD_DIR/bench/ui/zoren_bench_register" "$@" || rc=1
+# The broker watch takes --runs as the number of streams, each of 200,000 messages.
+"$BUILD_DIR/bench/ui/zoren_bench_watch" --runs 3 || rc=1
 exit $rc

@@ -20,6 +20,10 @@ packages=(
   python3-jsonschema
   # watching the broker: the MQTT client, a real broker for the tests, plots
   libmosquitto-dev mosquitto qt6-charts-dev
+  # Qt Charts needs the OpenGL module's CMake files, which qt6-charts-dev does not pull in
+  libqt6opengl6-dev
+  # mosquitto_pub and mosquitto_sub: the tests publish with them, the benchmark compares with them
+  mosquitto-clients
   # the commissioning report read back as text and pictures in the tests
   poppler-utils
 )

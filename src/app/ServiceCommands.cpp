@@ -11,6 +11,7 @@
 #include "history/HistoryCommands.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "report/TFormReport.h"
+#include "watch/gui/TFormWatch.h"
 
 void TFormZorenMain::BuildServiceCommands() {
     // Items for the selected controller also go to the context menu, after one separator.
@@ -81,4 +82,19 @@ void TFormZorenMain::BuildServiceCommands() {
         if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) ShowReportDialog(this, ObjectList, object);
     });
     forSelected(pmReport);
+
+    // Watching the broker.
+    mService->addSeparator();
+    QAction* mWatch = mService->addAction(ToQString("Наблюдать за брокером ..."_w));
+    mWatch->setObjectName(QStringLiteral("mWatchBroker"));
+    connect(mWatch, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) ShowBrokerWatch(this, *object);
+    });
+    forSelected(mWatch);
+    QAction* mVerify = mService->addAction(ToQString("Проверить публикацию"_w));
+    mVerify->setObjectName(QStringLiteral("mCheckPublication"));
+    connect(mVerify, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) CheckPublication(this, *object);
+    });
+    forSelected(mVerify);
 }

@@ -86,3 +86,6 @@ int RollbackCommand(const cli::Args& args);
 // write --all / --names: the staged write of many controllers.
 bool IsBulkWrite(const cli::Args& args);
 int BulkWriteCommand(const cli::Args& args);
+// Watching the broker (WatchCommands.cpp).
+int WatchCommand(const cli::Args& args);
+int VerifyCommand(const cli::Args& args);

@@ -28,6 +28,9 @@ constexpr Command kCommands[] = {
     // The commissioning report.
     {"report", ReportCommand},
     {"set", SetCommand},     {"rollback", RollbackCommand},
+    // Watching the broker.
+    {"watch", WatchCommand},
+    {"verify", VerifyCommand},
 };
 
 int Version() {

@@ -38,6 +38,8 @@ bool ParseRecord(std::string_view text, TPublicationRecord& record) {
             r.Declared = std::atoi(value.c_str());
         } else if (key == "seen") {
             r.Seen = std::atoi(value.c_str());
+        } else if (key == "fault") {
+            r.Fault = value;
         } else if (key == "missing") {
             r.Missing.push_back(value);
         }
@@ -63,6 +65,12 @@ bool StorePublicationRecord(std::string_view controllerFolder, const TPublicatio
                        "\nbroker=" + record.Broker + "\ndeclared=" + std::to_string(record.Declared) +
                        "\nseen=" + std::to_string(record.Seen) + "\n";
     for (const std::string& pair : record.Missing) text += "missing=" + pair + "\n";
+    if (!record.Fault.empty()) {
+        std::string fault = record.Fault;
+        for (char& c : fault)
+            if (c == '\n' || c == '\r') c = ' ';
+        text += "fault=" + fault + "\n";
+    }
     return fs1251::WriteFileAtomic(folder + "/" + stem + std::string(kSuffix), text, error, 0600);
 }
 

@@ -14,6 +14,7 @@ struct TPublicationRecord {
     int Declared = 0;           // pairs (block, MQTT object, topic code) the document declares
     int Seen = 0;               // of them, seen before the time-out
     std::vector<std::string> Missing;  // the pairs not seen, as topic tails "LFT/2/MOD"
+    std::string Fault;          // why the check could not run (1251); empty when it ran
 };
 
 // Keeps a record in the history folder of a controller's working folder:

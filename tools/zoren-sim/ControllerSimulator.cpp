@@ -94,7 +94,13 @@ void ControllerSimulator::PutConfiguration(const httplib::Request& req, httplib:
         }
         document_ = req.body;
     }
+    if (verdict == kConfigurationAccepted && OnAccepted) OnAccepted(req.body);
     res.set_content(verdict, "text/plain");
+}
+
+std::string ControllerSimulator::Document() {
+    std::lock_guard<std::mutex> lock(documentMutex_);
+    return document_;
 }
 
 void ControllerSimulator::GetUpdateFile(const httplib::Request& req, httplib::Response& res) {

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ public:
     // The controller's verdict on a document: the acceptance text, or one
     // line naming the reader's fault.
     static std::string CheckDocument(std::string_view body);
+
+    // The stored document now.
+    std::string Document();
+    // Called (on a server thread) with each document a write stored; set before Run().
+    std::function<void(const std::string&)> OnAccepted;
 
 private:
     bool Authorized(const httplib::Request& req) const;

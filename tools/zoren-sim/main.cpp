@@ -6,11 +6,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "ControllerSimulator.h"
 #include "FleetSimulator.h"
 #include "SampleDocument.h"
+#include "SimMqtt.h"
 #include "SimOptions.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
@@ -57,12 +59,15 @@ bool WriteFleetRegister(const std::string& file, const std::vector<FleetControll
 int main(int argc, char** argv) {
     SimOptions options;
     std::string error;
-    if (!ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "zoren-sim: %s\n%s", error.c_str(), kSimUsage);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    SimMqttOptions mqttOptions;
+    if (!ExtractSimMqttOptions(args, mqttOptions, error) || !ParseSimOptions(args, options, error)) {
+        std::fprintf(stderr, "zoren-sim: %s\n%s%s", error.c_str(), kSimUsage, kSimMqttUsage);
         return 2;
     }
     if (options.help) {
         std::fputs(kSimUsage, stdout);
+        std::fputs(kSimMqttUsage, stdout);
         return 0;
     }
 
@@ -116,6 +121,13 @@ int main(int argc, char** argv) {
                         sim.Controllers()[i].refusesWrites ? " write-refused"
                         : sim.Controllers()[i].keepsOld    ? " write-stale"
                                                            : "");
+        std::unique_ptr<SimMqttPublisher> publisher;
+        if (mqttOptions.enabled) {
+            publisher = std::make_unique<SimMqttPublisher>(mqttOptions);
+            for (std::size_t i = 0; i < sim.Controllers().size(); ++i)
+                if (sim.Controllers()[i].fault != TSimFault::Refused)
+                    publisher->SetDocument(int(i) + 1, sim.Controllers()[i].document);
+        }
         std::printf("fleet of %d controllers ready\n", options.fleet);
         std::fflush(stdout);
         int signal = 0;
@@ -134,6 +146,12 @@ int main(int argc, char** argv) {
     if (port < 0) {
         std::fprintf(stderr, "zoren-sim: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
+    }
+    std::unique_ptr<SimMqttPublisher> publisher;
+    if (mqttOptions.enabled) {
+        publisher = std::make_unique<SimMqttPublisher>(mqttOptions);
+        publisher->SetDocument(1, sim.Document());
+        sim.OnAccepted = [&publisher](const std::string& document) { publisher->SetDocument(1, document); };
     }
     std::printf("listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
