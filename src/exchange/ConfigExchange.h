@@ -34,6 +34,7 @@ std::string WriteVerdictText(std::string_view reply);
 // whole-register read and the command line still store it, but say so.
 bool IsConfigurationDocument(std::string_view reply);
 // The warning for a reply that is not a configuration document (1251).
+inline constexpr std::string_view kNotConfigurationDocument = "ответ не является документом конфигурации"_w;
 // Whether the controller's Path can hold its mqtt.json: a folder inside the
 // data folder's Objects (IsControllerFolderInside with DataFolder). A
 // hand-edited or old register may lack it or point anywhere else, and an empty
