@@ -20,6 +20,19 @@ namespace fs1251 {
 
 namespace {
 std::atomic<long long> g_writeBudget{-1};
+
+// A temporary file's number: each thread draws from a generator of its own, as
+// the window and the whole-register worker save at the same time; a forked
+// process seeds its own instead of repeating its parent's numbers.
+std::uint64_t TempNumber() {
+    thread_local pid_t seededIn = 0;
+    thread_local std::mt19937_64 generator;
+    if (const pid_t pid = ::getpid(); pid != seededIn) {
+        generator.seed((std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}() ^ std::uint64_t(pid));
+        seededIn = pid;
+    }
+    return generator();
+}
 }
 
 void SetWriteFaultAfter(long long n) { g_writeBudget = n; }
@@ -204,8 +217,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string&
         }
         mode = st.st_mode & 07777;
     }
-    static std::mt19937_64 rng{std::random_device{}()};
-    std::string temp = SaveTempName(target, rng());
+    std::string temp = SaveTempName(target, TempNumber());
     int err = 0;
     int fd = OpenFd(temp, O_WRONLY | O_CREAT | O_EXCL, mode, err);
     if (fd < 0) {

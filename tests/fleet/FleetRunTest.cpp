@@ -12,6 +12,7 @@
 #include "exchange/LoopbackServer.h"
 #include "exchange/SimProcess.h"
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/TFastIniFile.h"
 #include "support/TempDir.h"
@@ -190,6 +191,37 @@ TEST(FleetRun, ARegisterOfAThousandFinishes) {
     EXPECT_EQ(progress.Succeeded(), 1000u);
     EXPECT_EQ(sim.Served(), 1000u);
     EXPECT_EQ(FileOf(reg[999]), sim.Controllers()[999].document);
+}
+
+// The window stays usable during a run: its own saves (a single read, an
+// editor save, an export) go on on its thread while the worker stores files.
+TEST(FleetRun, SavesOnTheCallersThreadDuringAReadAllSucceed) {
+    TempDir home;
+    FleetSimulator sim(District(60));
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    const std::vector<ZOREN_OBJECT> reg = RegisterOf(sim, home.Path());
+    ZOREN_OBJECT own;
+    own.Name = "Own";
+    own.Path = home.Path() + "/Objects/Own";
+    std::filesystem::create_directories(own.Path);
+
+    TFleetProgress progress(TFleetMode::Read, reg);
+    TFleetRun run(TFleetMode::Read, reg, 8);
+    int saves = 0;
+    while (!run.Finished()) {
+        const std::string document = "{\"save\":" + std::to_string(saves) + "}";
+        ASSERT_TRUE(StoreReceivedConfiguration(own, document, error)) << error;
+        ASSERT_TRUE(fs1251::WriteFileAtomic(home.Path() + "/export.ini", document, error)) << error;
+        ++saves;
+        for (TFleetEvent& e : run.TakeEvents())
+            if (e.finished) progress.Finished(e.row, std::move(e.outcome));
+    }
+    for (TFleetEvent& e : run.TakeEvents())
+        if (e.finished) progress.Finished(e.row, std::move(e.outcome));
+    EXPECT_EQ(progress.Succeeded(), reg.size());
+    EXPECT_GT(saves, 0);
+    EXPECT_EQ(FileOf(own), "{\"save\":" + std::to_string(saves - 1) + "}");
 }
 
 TEST(FleetRun, AControllerWithoutAFolderFailsInsteadOfWritingElsewhere) {
