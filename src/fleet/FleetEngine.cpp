@@ -3,6 +3,7 @@
 #include "fleet/FleetEngine.h"
 
 #include <chrono>
+#include <string>
 #include <memory>
 
 #include "platform/HttpExchange.h"
@@ -71,6 +72,9 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
             slot->start = std::chrono::steady_clock::now();
             if (OnStart) OnStart(slot->index);
             CURL* easy = slot->exchange->Handle();
+            // A cancel never waits for a host name's lookup in flight: the
+            // resolver's thread is left to end on its own (libcurl 7.87 and later).
+            if (easy) curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
             if (!easy || curl_multi_add_handle(multi, easy) != CURLM_OK) {
                 TFleetReply reply;
                 reply.curlCode = CURLE_FAILED_INIT;
@@ -83,15 +87,31 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
         if (cancelled_) break;
 
         int active = 0;
-        curl_multi_perform(multi, &active);
+        CURLMcode failure = curl_multi_perform(multi, &active);
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
         }
         if (cancelled_) break;
         // Freed slots are filled at once; otherwise wait for a socket, a time-out or Cancel().
-        if (next < requests.size() && running.size() < cap) continue;
-        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (failure == CURLM_OK && next < requests.size() && running.size() < cap) continue;
+        if (failure == CURLM_OK && !running.empty()) failure = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (failure != CURLM_OK) {
+            // The multi handle itself broke (out of memory, a bad socket): nothing more
+            // would move, so every exchange not yet ended fails now instead of hanging.
+            while (!running.empty()) finish(running.front()->exchange->Handle(), CURLE_FAILED_INIT);
+            while (next < requests.size()) {
+                const std::size_t index = next++;
+                if (OnStart) OnStart(index);
+                TFleetReply reply;
+                reply.curlCode = CURLE_FAILED_INIT;
+                reply.result.error = NetworkErrorText(
+                    CURLE_FAILED_INIT, requests[index].url,
+                    "curl_multi " + std::to_string(static_cast<int>(failure)));
+                if (OnFinish) OnFinish(index, reply);
+            }
+            break;
+        }
     }
 
     for (auto& slot : running) curl_multi_remove_handle(multi, slot->exchange->Handle());

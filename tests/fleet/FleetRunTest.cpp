@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "FleetSim.h"
+#include "StalledLookup.h"
 #include "exchange/ConfigExchange.h"
 #include "exchange/LoopbackServer.h"
 #include "exchange/SimProcess.h"
@@ -176,6 +178,30 @@ TEST(FleetRun, CancelEndsEveryExchangeAtOnceAndWritesNothingHalf) {
     EXPECT_EQ(progress.CancelledCount(), reg.size());
     for (const ZOREN_OBJECT& c : reg)
         EXPECT_FALSE(std::filesystem::exists(c.Path)) << c.Path << ": nothing, not even a temporary file";
+}
+
+// A controller given by a host name whose DNS server does not answer: the
+// cancel (and the window's close, which waits for the worker) ends at once.
+TEST(FleetRun, CancelDoesNotWaitForAHostNameLookup) {
+    TempDir home;
+    std::vector<ZOREN_OBJECT> reg(3);
+    for (std::size_t i = 0; i < reg.size(); ++i) {
+        reg[i].Name = "Host" + std::to_string(i);
+        reg[i].Ip = std::string(kStalledHost) + ":" + std::to_string(8000 + i);
+        reg[i].Path = home.Path() + "/Objects/" + reg[i].Name;
+    }
+    const int before = StalledLookupsBegun();
+    TFleetProgress progress(TFleetMode::Read, reg);
+    auto run = std::make_unique<TFleetRun>(TFleetMode::Read, reg, 8);
+    for (int i = 0; i < 1000 && StalledLookupsBegun() < before + 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(StalledLookupsBegun(), before + 3);
+
+    const auto asked = std::chrono::steady_clock::now();
+    run.reset();  // cancels and waits, as the window's close does
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+    ReleaseStalledLookups();  // the lookups' threads end on their own now
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 TEST(FleetRun, ARegisterOfAThousandFinishes) {
