@@ -30,7 +30,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 struct Transfer {
     const THttpClient* client = nullptr;
-    const std::atomic<bool>* cancelled = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;  // may be null: then nothing cancels
+    bool Cancelled() const { return cancelled && cancelled->load(); }
     bool reportWork = false;
     THttpResult* result = nullptr;
 
@@ -69,7 +70,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
             }
         }
     }
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 0;
     }
@@ -79,13 +80,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 0;  // makes curl fail the transfer
     }
     t.result->body.append(data, n);
     if (t.reportWork && t.client->OnWork) t.client->OnWork(static_cast<std::int64_t>(t.result->body.size()));
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 0;
     }
@@ -96,7 +97,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
     if (t.client->OnPoll) t.client->OnPoll();
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 1;
     }
