@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "app/TFormZorenMain.h"
-
 TRunEnding* RunEnding = nullptr;
 
 namespace {
@@ -115,11 +113,11 @@ void TRunEnding::Step() {
         QTimer::singleShot(10, this, &TRunEnding::Step);
         return;
     }
-    if (FormZorenMain) FormZorenMain->close();
+    if (CloseMainWindow) CloseMainWindow();
     // Windows without an owner (the download window) do not keep the program alive.
     QCoreApplication::quit();
 }
 
 void TRunEnding::CommitData() {
-    if (FormZorenMain && !CommandRunning()) FormZorenMain->SaveSettingsNow();
+    if (SaveMainSettings && !CommandRunning()) SaveMainSettings();
 }

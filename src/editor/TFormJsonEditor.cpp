@@ -38,7 +38,7 @@
 #include "editor/TJsonOutline.h"
 #include "editor/TJsonLexer.h"
 #include "editor/TRadioGroup.h"
-#include "history/HistoryRecording.h"
+#include "exchange/ConfigExchange.h"
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"

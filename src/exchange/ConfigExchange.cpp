@@ -1,10 +1,35 @@
 // Addresses, file names and the verdict text of the configuration transfer.
 #include "exchange/ConfigExchange.h"
 
-#include "history/HistoryRecording.h"
+#include <filesystem>
+
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"
+
+namespace {
+
+TConfigurationRecorder recorder;
+
+void BeforeReplace(const ZOREN_OBJECT& controller) {
+    if (recorder.BeforeReplace) recorder.BeforeReplace(controller);
+}
+
+void Changed(const ZOREN_OBJECT& controller, TConfigurationChange change, std::string_view document,
+             std::string_view reply = {}) {
+    if (recorder.Changed) recorder.Changed(controller, change, document, reply);
+}
+
+// Paths from a file dialog and from the register may differ in "//" or "./".
+bool SameFile(std::string_view a, std::string_view b) {
+    namespace fs = std::filesystem;
+    return fs::path(fs1251::NativePath(a)).lexically_normal() ==
+           fs::path(fs1251::NativePath(b)).lexically_normal();
+}
+
+}  // namespace
+
+void SetConfigurationRecorder(const TConfigurationRecorder& r) { recorder = r; }
 
 std::string ConfigurationUrl(std::string_view ip) {
     std::string url = "http://";
@@ -48,11 +73,11 @@ bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::strin
                                 std::string& error) {
     if (!CheckConfigurationFolder(controller, error)) return false;
     fs1251::CreateDirs(controller.Path);
-    KeepConfigurationBeforeReplace(controller);
+    BeforeReplace(controller);
     const std::string file = ConfigurationFile(controller.Path);
     std::string text;
     if (fs1251::WriteFileAtomic(file, document, text)) {
-        RecordConfiguration(controller, THistorySource::Read, document);
+        Changed(controller, TConfigurationChange::Read, document);
         return true;
     }
     // A file fault names the file: the system's text alone does not say which one.
@@ -62,5 +87,14 @@ bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::strin
 
 void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                            const std::string& reply) {
-    RecordConfiguration(controller, THistorySource::Write, document, reply, IsConfigurationAccepted(reply));
+    Changed(controller, TConfigurationChange::Write, document, reply);
+}
+
+bool SaveConfigurationText(const ZOREN_OBJECT* controller, const std::string& path, std::string_view bytes,
+                           std::string& error) {
+    const bool kept = controller && SameFile(path, ConfigurationFile(controller->Path));
+    if (kept) BeforeReplace(*controller);
+    if (!fs1251::WriteFileAtomic(path, bytes, error)) return false;
+    if (kept) Changed(*controller, TConfigurationChange::Save, bytes);
+    return true;
 }

@@ -23,6 +23,7 @@
 #include "app/TApplication.h"
 #include "app/TFormZorenMain.h"
 #include "app/TRunEnding.h"
+#include "history/HistoryRecording.h"
 #include "registry/TFormEditor.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "support/ModalAnswerer.h"
@@ -66,6 +67,7 @@ void Run(TFormZorenMain& window, const std::string& line) {
 int main(int argc, char* argv[]) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TApplication app(argc, argv);
+    InstallHistoryRecording();
     QApplication::setApplicationName(QStringLiteral("ZorEN_MQTT"));
     TRunEnding ending;
     auto window = std::make_unique<TFormZorenMain>();
