@@ -140,12 +140,12 @@ struct THttpExchange::State {
 };
 
 THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method method, const std::string& url,
-                             const std::string& body, const std::atomic<bool>* cancelled)
+                             const std::string& body, const std::atomic<bool>* cancelled, CURL* reuse)
     : s_(std::make_unique<State>()) {
     GlobalInit();
     State& s = *s_;
     s.url = url;
-    s.easy.reset(curl_easy_init());
+    s.easy.reset(reuse ? reuse : curl_easy_init());
     if (!s.easy) return;
     CURL* h = s.easy.get();
 
@@ -211,6 +211,13 @@ THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method meth
 THttpExchange::~THttpExchange() = default;
 
 CURL* THttpExchange::Handle() const { return s_->easy.get(); }
+
+CURL* THttpExchange::Release() {
+    CURL* h = s_->easy.release();
+    // Nothing of this exchange (its headers, buffers, callbacks' data) stays set on it.
+    if (h) curl_easy_reset(h);
+    return h;
+}
 
 THttpResult THttpExchange::Finish(int curlCode) {
     State& s = *s_;

@@ -60,6 +60,33 @@ TEST(FleetEngine, EachRequestGoesOutAsTheSingleReadSendsIt) {
     EXPECT_FALSE(seen[3].Has("Expect"));
 }
 
+// One connection at a time: each exchange takes the handle the one before used,
+// and nothing of the earlier one (credentials, headers) goes out with it.
+TEST(FleetEngine, AHandleTakenOverCarriesNothingOfTheExchangeBefore) {
+    LoopbackServer s;
+    s.On("POST", "/configuration",
+         [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    s.Start();
+    const std::string url = s.Url("/configuration");
+    TFleetEngine engine;
+    engine.MaxConnections = 1;
+    std::vector<bool> ok;
+    engine.OnFinish = [&](std::size_t, TFleetReply& reply) { ok.push_back(reply.result.ok); };
+    engine.Run({{url, "инженер", "пароль"}, {url, "", ""}, {url, "второй", "п"}, {url, "", "пароль"}});
+
+    EXPECT_EQ(ok, std::vector<bool>(4, true));
+    const auto seen = s.Requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].Has("Authorization"));
+    EXPECT_FALSE(seen[1].Has("Authorization"));
+    EXPECT_NE(seen[2].Header("Authorization"), seen[0].Header("Authorization"));
+    EXPECT_FALSE(seen[3].Has("Authorization"));
+    for (const SeenRequest& r : seen) {
+        EXPECT_EQ(r.version, "HTTP/1.0");
+        EXPECT_FALSE(r.Has("Expect"));
+    }
+}
+
 TEST(FleetRun, ReadsEveryControllerAndReportsEachFaultWithItsOwnText) {
     ShortTimeouts timeouts(2);
     TempDir home;
