@@ -154,8 +154,13 @@ TEST_F(ConfigHistoryTest, TwoProcessesAddingAtOnceLoseNoVersion) {
         documents.insert(document);
     }
     EXPECT_EQ(documents.size(), 2u * kEach);
-    for (const auto& entry : std::filesystem::directory_iterator(fs1251::NativePath(history.Folder())))
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs1251::NativePath(history.Folder()))) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        // Versions may hold the controller's credentials: private to the user.
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
 }
 
 TEST_F(ConfigHistoryTest, TheLimitDropsTheOldestWithTheirReplies) {
