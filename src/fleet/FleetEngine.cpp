@@ -3,8 +3,8 @@
 #include "fleet/FleetEngine.h"
 
 #include <chrono>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "platform/HttpExchange.h"
 
