@@ -4,6 +4,7 @@
 // ours, the others are peers. The ratio is the peer's median time over ours
 // (above 1: ours is faster). A peer's "target" counter is the ratio ours must
 // reach; the table marks it, it never fails the run.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -23,6 +24,8 @@ struct Row {
     bool wall = false;
     double slowest = -1;
     std::string extra;
+    int report = 0;      // which report, then the order of registration: a program that
+    double family = 0;   // interleaves its repetitions lists them out of that order
 };
 
 double ToMs(double t, const std::string& unit) {
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
             auto [it, fresh] = index.emplace(run, rows.size());
             if (fresh) {
                 Row r;
+                r.report = a;
+                if (const TJSONValue* f = b->ByPath("family_index")) r.family = f->Number;
                 const std::size_t slash = run.rfind('/');
                 r.group = slash == std::string::npos ? run : run.substr(0, slash);
                 r.impl = slash == std::string::npos ? run : run.substr(slash + 1);
@@ -111,6 +116,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+        return x.report != y.report ? x.report < y.report : x.family < y.family;
+    });
     std::printf(
         "| case | implementation | median (CPU, or wall*) | MB/s | cv | ours vs this | target | notes |\n");
     std::printf("|---|---|---:|---:|---:|---:|---|---|\n");

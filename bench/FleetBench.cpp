@@ -4,7 +4,7 @@
 // concurrent exchanges, through TFleetRun against a bare libcurl multi loop
 // making the same requests with the same cap, and TFleetEngine alone on this
 // thread. One iteration is the whole register, timed on the wall clock (three
-// of them per repetition).
+// of them per repetition; the repetitions of the three take turns).
 // While TFleetRun works, a second thread plays the progress window's event loop:
 // every 10 ms it takes the events and applies them to the results, as the
 // window's timer does. "gap_max_ms" is the longest one turn of it took (its work
@@ -176,7 +176,17 @@ void BareMulti(benchmark::State& state, int capArg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The three ways take turns, repetition by repetition, instead of each running
+    // all its repetitions in a row: a change in the machine's load (builds of its
+    // other users) then falls on each alike, and the ratio of medians holds.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::string(a).find("random_interleaving") != std::string::npos; }))
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     curl_global_init(CURL_GLOBAL_DEFAULT);
     FleetSimOptions options;
     options.count = kControllers;

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The reliability checks CI runs after the ordinary tests: the core, network and
-# window tests under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan), each
-# libFuzzer target for a bounded time (build-fuzz), and the real-window road with
-# the stored-bounds runs.
-# Steps: asan, fuzz, e2e (all by default), e.g. `scripts/check-reliability.sh fuzz`.
+# window tests under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan), the
+# test programs without windows, zoren-cli and the simulator under ThreadSanitizer
+# (build-tsan), each libFuzzer target for a bounded time (build-fuzz), and the
+# real-window road with the stored-bounds runs.
+# Steps: asan, tsan, fuzz, e2e (all by default), e.g. `scripts/check-reliability.sh tsan`.
 # FUZZ_SECONDS sets the time per fuzz target (20 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(asan fuzz e2e)
+[ ${#steps[@]} -eq 0 ] && steps=(asan tsan fuzz e2e)
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 
@@ -28,6 +29,21 @@ run_asan() {
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
   step_time "sanitizer tests" "$t0"
+}
+
+run_tsan() {
+  local t0; t0=$(date +%s)
+  if [ ! -f build-tsan/build.ninja ]; then
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOREN_GUI=OFF -DZOREN_TSAN=ON >/dev/null
+  fi
+  # Without windows: the core, network, whole-register and command-line tests, and
+  # the programs they start (zoren-cli, zoren-sim), every one built with the sanitizer.
+  cmake --build build-tsan -j "$jobs" --target zoren_tests
+  # Any report fails the test that made it (the programs it starts inherit the
+  # options). The suppressions name only libraries built without the sanitizer.
+  TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/reliability/tsan.supp" \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+  step_time "thread sanitizer tests" "$t0"
 }
 
 run_fuzz() {
@@ -73,6 +89,7 @@ run_e2e() {
 for s in "${steps[@]}"; do
   case "$s" in
     asan) run_asan ;;
+    tsan) run_tsan ;;
     fuzz) run_fuzz ;;
     e2e) run_e2e ;;
     *) echo "unknown step: $s" >&2; exit 2 ;;

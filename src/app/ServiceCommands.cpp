@@ -1,6 +1,8 @@
 // The "Сервис" menu and the context menu's tail: commands beyond the register's own.
 // Each capability adds its group here; the specified menus above stay as they are.
+#include <QHeaderView>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include "app/RegisterCommands.h"
 #include "app/TFormCheckRegister.h"
@@ -38,22 +40,29 @@ void TFormZorenMain::BuildServiceCommands() {
     });
     forSelected(mCompare);
 
-    // Whole-register operations.
+    // Whole-register operations. The commands that change the register are off
+    // while one runs, so its rows keep matching the register (sorting counts: it
+    // reorders the table).
+    auto lockRegister = [this](bool locked) {
+        // A read-only window (another one holds the register) keeps them off.
+        for (QAction* a : {mAdd, mEdit, mDelete, pmUp, pmDown}) a->setEnabled(!locked && MaySaveRegister);
+        ListView1->header()->setSectionsClickable(!locked);
+    };
     mService->addSeparator();
     mService
         ->addAction(ToQString("Прочитать все конфигурации ..."_w), this,
-                    [this] { StartFleetOperation(this, TFleetMode::Read); })
+                    [this, lockRegister] { StartFleetOperation(this, TFleetMode::Read, lockRegister); })
         ->setObjectName(QStringLiteral("mFleetRead"));
     mService
         ->addAction(ToQString("Проверить связь ..."_w), this,
-                    [this] { StartFleetOperation(this, TFleetMode::Check); })
+                    [this, lockRegister] { StartFleetOperation(this, TFleetMode::Check, lockRegister); })
         ->setObjectName(QStringLiteral("mFleetCheck"));
 
     // Group edit and staged write of many controllers.
     mService->addSeparator();
-    mService->addAction(ToQString("Изменить во всех ..."_w), this, [this] { StartBulkEdit(this); })
+    mService->addAction(ToQString("Изменить во всех ..."_w), this, [this] { StartBulkEdit(this, ObjectList.Get(SelectedRow())); })
         ->setObjectName(QStringLiteral("mBulkEdit"));
-    mService->addAction(ToQString("Записать все конфигурации ..."_w), this, [this] { StartBulkWrite(this); })
+    mService->addAction(ToQString("Записать все конфигурации ..."_w), this, [this, lockRegister] { StartBulkWrite(this, ObjectList.Get(SelectedRow()), lockRegister); })
         ->setObjectName(QStringLiteral("mBulkWrite"));
 
     // Register export and import.

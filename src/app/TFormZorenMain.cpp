@@ -80,6 +80,12 @@ std::string ExecutableFolder() {
 }  // namespace
 
 TFormZorenMain::TFormZorenMain(QWidget* parent) : QMainWindow(parent) {
+    TRunEnding::CloseMainWindow = [] {
+        if (FormZorenMain) FormZorenMain->close();
+    };
+    TRunEnding::SaveMainSettings = [] {
+        if (FormZorenMain) FormZorenMain->SaveSettingsNow();
+    };
     setObjectName(QStringLiteral("FormZorenMain"));
     setWindowTitle(ToQString("Конфигурация ЗОРЕН-RF в режиме MQTT"_w));
     setFont(TahomaFont(13));

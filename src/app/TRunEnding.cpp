@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "app/TFormZorenMain.h"
-
 TRunEnding* RunEnding = nullptr;
 
 namespace {
@@ -22,6 +20,9 @@ namespace {
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
 std::array<struct sigaction, kSignals.size()> previous{};
 std::array<bool, kSignals.size()> installed{};
+// The pipe lives as long as the process: a handler still running on another
+// thread while an instance is torn down writes into it, never into a number
+// that close() freed and open() handed to some other file.
 int pipeFds[2] = {-1, -1};
 volatile sig_atomic_t writeFd = -1;
 
@@ -35,12 +36,24 @@ extern "C" void OnTerminationSignal(int) {
     errno = saved;
 }
 
+bool OpenPipe() {
+    if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) writeFd = pipeFds[1];
+    return pipeFds[0] >= 0;
+}
+
+// Drops what a signal left for an earlier instance.
+void DrainPipe() {
+    unsigned char bytes[16];
+    while (::read(pipeFds[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
 }  // namespace
 
 TRunEnding::TRunEnding(QObject* parent) : QObject(parent) {
     RunEnding = this;
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        writeFd = pipeFds[1];
+    if (OpenPipe()) {
+        DrainPipe();
         notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &TRunEnding::ReadPipe);
         for (std::size_t i = 0; i < kSignals.size(); ++i) {
@@ -63,19 +76,12 @@ TRunEnding::~TRunEnding() {
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         if (installed[i]) ::sigaction(kSignals[i], &previous[i], nullptr);
     installed.fill(false);
-    writeFd = -1;
     delete notifier_;
-    for (int& fd : pipeFds) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
     if (RunEnding == this) RunEnding = nullptr;
 }
 
 void TRunEnding::ReadPipe() {
-    unsigned char bytes[16];
-    while (::read(pipeFds[0], bytes, sizeof bytes) > 0) {
-    }
+    DrainPipe();
     Request();
 }
 
@@ -107,11 +113,11 @@ void TRunEnding::Step() {
         QTimer::singleShot(10, this, &TRunEnding::Step);
         return;
     }
-    if (FormZorenMain) FormZorenMain->close();
+    if (CloseMainWindow) CloseMainWindow();
     // Windows without an owner (the download window) do not keep the program alive.
     QCoreApplication::quit();
 }
 
 void TRunEnding::CommitData() {
-    if (FormZorenMain && !CommandRunning()) FormZorenMain->SaveSettingsNow();
+    if (SaveMainSettings && !CommandRunning()) SaveMainSettings();
 }

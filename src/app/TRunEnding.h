@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -31,6 +32,11 @@ public:
     // the close would write it, unless a command is running (the close that
     // follows the session's end writes it then). The run goes on: the end may be cancelled.
     static void CommitData();
+
+    // How the ending reaches the main window, set by the main window at start-up:
+    // its close (whose handling stores the settings) and the settings' write.
+    static inline std::function<void()> CloseMainWindow;
+    static inline std::function<void()> SaveMainSettings;
 
 private:
     void ReadPipe();

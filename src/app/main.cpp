@@ -8,10 +8,12 @@
 #include "app/TFirstPaintReport.h"
 #include "app/TFormZorenMain.h"
 #include "app/TRunEnding.h"
+#include "history/HistoryRecording.h"
 #include "update/UpdatePictures.h"
 
 int main(int argc, char* argv[]) {
     if (std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
+    InstallHistoryRecording();
     std::unique_ptr<TApplication> app;
     try {
         app = std::make_unique<TApplication>(argc, argv);

@@ -1,10 +1,5 @@
 #include "bulk/BulkCommands.h"
 
-#include <QAction>
-#include <QHeaderView>
-#include <QTreeWidget>
-
-#include "app/TFormZorenMain.h"
 #include "bulk/TFormBulkEdit.h"
 #include "bulk/TFormBulkWrite.h"
 #include "dialogs/MessageDialogs.h"
@@ -21,21 +16,15 @@ TFormBulkWrite* FormBulkWrite = nullptr;
 
 namespace {
 
-// As during a whole-register read: the rows of a running write keep matching the register.
-void LockRegister(TFormZorenMain* main, bool locked) {
-    for (QAction* a : {main->mAdd, main->mEdit, main->mDelete, main->pmUp, main->pmDown})
-        a->setEnabled(!locked);
-    main->ListView1->header()->setSectionsClickable(!locked);
-}
-
-bool Controllers(TFormZorenMain* main, std::vector<ZOREN_OBJECT>& all, std::vector<ZOREN_OBJECT>& selected) {
+bool Controllers(QWidget* main, const ZOREN_OBJECT* chosen, std::vector<ZOREN_OBJECT>& all,
+                 std::vector<ZOREN_OBJECT>& selected) {
     if (ObjectList.Count() == 0) {
         ShowInfoMessage(main, "В реестре нет контроллеров"_w, "Внимание"_w);
         return false;
     }
     all.reserve(std::size_t(ObjectList.Count()));
     for (int i = 0; i < ObjectList.Count(); ++i) all.push_back(*ObjectList.Get(i));
-    if (const ZOREN_OBJECT* c = ObjectList.Get(main->SelectedRow())) selected.push_back(*c);
+    if (chosen) selected.push_back(*chosen);
     return true;
 }
 
@@ -47,13 +36,13 @@ void Raise(QWidget* w) {
 
 }  // namespace
 
-void StartBulkEdit(TFormZorenMain* main) {
+void StartBulkEdit(QWidget* main, const ZOREN_OBJECT* chosen) {
     if (FormBulkEdit) {
         Raise(FormBulkEdit);
         return;
     }
     std::vector<ZOREN_OBJECT> all, selected;
-    if (!Controllers(main, all, selected)) return;
+    if (!Controllers(main, chosen, all, selected)) return;
     auto* window = new TFormBulkEdit(main, std::move(all), std::move(selected));
     FormBulkEdit = window;
     QObject::connect(window, &QObject::destroyed, [window] {
@@ -62,25 +51,25 @@ void StartBulkEdit(TFormZorenMain* main) {
     window->show();
 }
 
-void StartBulkWrite(TFormZorenMain* main) {
+void StartBulkWrite(QWidget* main, const ZOREN_OBJECT* chosen, std::function<void(bool locked)> lockRegister) {
     if (FormBulkWrite) {
         Raise(FormBulkWrite);
         return;
     }
     std::vector<ZOREN_OBJECT> all, selected;
-    if (!Controllers(main, all, selected)) return;
+    if (!Controllers(main, chosen, all, selected)) return;
     auto* window =
         new TFormBulkWrite(main, std::move(all), std::move(selected), FleetConnectionsSetting(IniFile.get()));
     FormBulkWrite = window;
-    QObject::connect(window, &TFormBulkWrite::Started, main, [main] {
-        LockRegister(main, true);
+    QObject::connect(window, &TFormBulkWrite::Started, main, [lockRegister] {
+        if (lockRegister) lockRegister(true);
         // Writes are kept in the history from the engine's thread.
         PinHistoryMaxVersions(HistoryMaxVersions());
     });
-    QObject::connect(window, &TFormBulkWrite::Ended, main, [main] {
+    QObject::connect(window, &TFormBulkWrite::Ended, main, [lockRegister] {
         // A whole-register read still running keeps its own lock and pin.
         if (FormFleet && FormFleet->Running()) return;
-        LockRegister(main, false);
+        if (lockRegister) lockRegister(false);
         PinHistoryMaxVersions(0);
     });
     QObject::connect(window, &QObject::destroyed, [window] {

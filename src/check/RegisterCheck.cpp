@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "exchange/ConfigExchange.h"
+#include "registry/ControllerFolder.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT_LIST.h"

@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
     if (first == "--version") return Version();
     // A history that cannot be written never fails a command; it is said on stderr.
     SetHistoryFaultHandler([](const std::string& text) { cli::Err(text); });
+    InstallHistoryRecording();
     cli::Args args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
         if (c.name != first) continue;

@@ -1,7 +1,8 @@
 // Addresses, file names and the verdict text of the configuration transfer.
 #include "exchange/ConfigExchange.h"
 
-#include "history/HistoryRecording.h"
+#include <filesystem>
+
 #include "json/TJSONValue.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
@@ -9,17 +10,35 @@
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/AppSettings.h"
 
+namespace {
+
+TConfigurationRecorder recorder;
+
+void BeforeReplace(const ZOREN_OBJECT& controller) {
+    if (recorder.BeforeReplace) recorder.BeforeReplace(controller);
+}
+
+void Changed(const ZOREN_OBJECT& controller, TConfigurationChange change, std::string_view document,
+             std::string_view reply = {}) {
+    if (recorder.Changed) recorder.Changed(controller, change, document, reply);
+}
+
+// Paths from a file dialog and from the register may differ in "//" or "./".
+bool SameFile(std::string_view a, std::string_view b) {
+    namespace fs = std::filesystem;
+    return fs::path(fs1251::NativePath(a)).lexically_normal() ==
+           fs::path(fs1251::NativePath(b)).lexically_normal();
+}
+
+}  // namespace
+
+void SetConfigurationRecorder(const TConfigurationRecorder& r) { recorder = r; }
+
 std::string ConfigurationUrl(std::string_view ip) {
     std::string url = "http://";
     url += ip;
     url += "/configuration";
     return url;
-}
-
-std::string ConfigurationFile(std::string_view folder) {
-    std::string file(folder);
-    file += "/mqtt.json";
-    return file;
 }
 
 bool IsConfigurationAccepted(std::string_view reply) { return reply == kConfigurationAccepted; }
@@ -46,30 +65,15 @@ bool IsConfigurationDocument(std::string_view reply) {
     }
 }
 
-bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error) {
-    if (IsControllerFolderInside(controller.Path, DataFolder)) return true;
-    const std::string_view hint = "Откройте его командой \"Изменить ...\" и нажмите OK."_w;
-    if (!controller.Path.empty() && controller.Path.front() == '/')
-        error = std::string("Каталог контроллера \""_w) + controller.Name + "\" " +
-                std::string("лежит вне папки данных: "_w) + controller.Path + "\n" + std::string(hint);
-    else if (controller.Path.empty())
-        error =
-            std::string("Не задан каталог контроллера \""_w) + controller.Name + "\".\n" + std::string(hint);
-    else
-        error = std::string("Каталог контроллера \""_w) + controller.Name + "\" " +
-                std::string("задан не полным путём: "_w) + controller.Path + "\n" + std::string(hint);
-    return false;
-}
-
 bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                                 std::string& error) {
     if (!CheckConfigurationFolder(controller, error)) return false;
     fs1251::CreateDirs(controller.Path);
-    KeepConfigurationBeforeReplace(controller);
+    BeforeReplace(controller);
     const std::string file = ConfigurationFile(controller.Path);
     std::string text;
     if (fs1251::WriteFileAtomic(file, document, text)) {
-        RecordConfiguration(controller, THistorySource::Read, document);
+        Changed(controller, TConfigurationChange::Read, document);
         return true;
     }
     // A file fault names the file: the system's text alone does not say which one.
@@ -79,5 +83,14 @@ bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::strin
 
 void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                            const std::string& reply) {
-    RecordConfiguration(controller, THistorySource::Write, document, reply, IsConfigurationAccepted(reply));
+    Changed(controller, TConfigurationChange::Write, document, reply);
+}
+
+bool SaveConfigurationText(const ZOREN_OBJECT* controller, const std::string& path, std::string_view bytes,
+                           std::string& error) {
+    const bool kept = controller && SameFile(path, ConfigurationFile(controller->Path));
+    if (kept) BeforeReplace(*controller);
+    if (!fs1251::WriteFileAtomic(path, bytes, error)) return false;
+    if (kept) Changed(*controller, TConfigurationChange::Save, bytes);
+    return true;
 }

@@ -3,6 +3,7 @@
 // turned into the text shown to the engineer.
 #pragma once
 
+#include "registry/ControllerFolder.h"
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,8 +17,6 @@ inline constexpr std::string_view kConfigurationAccepted = "configuration is cor
 
 // "http://" + ip + "/configuration"; ip is taken verbatim, so "host:port" reaches that port.
 std::string ConfigurationUrl(std::string_view ip);
-// The controller's mqtt.json inside its working folder.
-std::string ConfigurationFile(std::string_view folder);
 // Whether the reply is byte for byte the acceptance text.
 bool IsConfigurationAccepted(std::string_view reply);
 // Longest reply shown as it came. A longer one (a web page at a wrong address,
@@ -35,23 +34,34 @@ std::string WriteVerdictText(std::string_view reply);
 bool IsConfigurationDocument(std::string_view reply);
 // The warning for a reply that is not a configuration document (1251).
 inline constexpr std::string_view kNotConfigurationDocument = "ответ не является документом конфигурации"_w;
-// Whether the controller's Path can hold its mqtt.json: a folder inside the
-// data folder's Objects (IsControllerFolderInside with DataFolder). A
-// hand-edited or old register may lack it or point anywhere else, and an empty
-// Path would put the document at the file system's root. Otherwise false with
-// the error text to show, which tells how to give the controller its folder.
-bool CheckConfigurationFolder(const ZOREN_OBJECT& controller, std::string& error);
+
+// What put a document into a controller's mqtt.json or sent it.
+enum class TConfigurationChange { Read, Save, Write };
+// Told of every such document: the history keeps them. Set once at start-up,
+// before any work thread starts; unset, documents are stored and nothing is told.
+struct TConfigurationRecorder {
+    // Before the tool replaces the controller's mqtt.json (the file still there).
+    void (*BeforeReplace)(const ZOREN_OBJECT& controller) = nullptr;
+    // After the document was stored or sent; reply is a write's reply, else empty.
+    void (*Changed)(const ZOREN_OBJECT& controller, TConfigurationChange change, std::string_view document,
+                    std::string_view reply) = nullptr;
+};
+void SetConfigurationRecorder(const TConfigurationRecorder& recorder);
 
 // Puts a document received from the controller into its mqtt.json: the folder
 // is checked (CheckConfigurationFolder) and created, and the file replaced
 // atomically, so a failure leaves the old file whole. On failure returns false
 // with error = "<file>: <system text>". Every path that stores a read document
 // (single read, whole register, command line) goes through here. The file found
-// there and the document are kept in the controller's history; a history fault
-// goes to its handler, never to error.
+// there and the document go to the recorder; a recorder's fault never reaches error.
 bool StoreReceivedConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                                 std::string& error);
 // Called by every write path once the controller has replied to a sent document:
-// keeps the document and the reply in the controller's history.
+// tells the recorder the document and the reply.
 void NoteSentConfiguration(const ZOREN_OBJECT& controller, const std::string& document,
                            const std::string& reply);
+// The editor's one way to write its text to path, atomically. When path is the
+// controller's mqtt.json, the recorder is told before and after, as for a read.
+// False with error text when the file is not written.
+bool SaveConfigurationText(const ZOREN_OBJECT* controller, const std::string& path, std::string_view bytes,
+                           std::string& error);

@@ -1,10 +1,5 @@
 #include "fleet/FleetCommands.h"
 
-#include <QAction>
-#include <QHeaderView>
-#include <QTreeWidget>
-
-#include "app/TFormZorenMain.h"
 #include "dialogs/MessageDialogs.h"
 #include "fleet/TFormFleet.h"
 #include "history/HistoryRecording.h"
@@ -14,20 +9,7 @@
 
 TFormFleet* FormFleet = nullptr;
 
-namespace {
-
-// The commands that change the register: with them off, the rows of a running
-// operation keep matching the register (sorting counts, it reorders the table).
-void LockRegister(TFormZorenMain* main, bool locked) {
-    // A read-only window (another one holds the register) keeps them off.
-    for (QAction* a : {main->mAdd, main->mEdit, main->mDelete, main->pmUp, main->pmDown})
-        a->setEnabled(!locked && main->MaySaveRegister);
-    main->ListView1->header()->setSectionsClickable(!locked);
-}
-
-}  // namespace
-
-void StartFleetOperation(TFormZorenMain* main, TFleetMode mode) {
+void StartFleetOperation(QWidget* main, TFleetMode mode, std::function<void(bool locked)> lockRegister) {
     if (FormFleet && FormFleet->Running()) {
         FormFleet->showNormal();
         FormFleet->raise();
@@ -46,13 +28,13 @@ void StartFleetOperation(TFormZorenMain* main, TFleetMode mode) {
     if (FormFleet) FormFleet->close();  // the finished window of an earlier operation
     auto* window = new TFormFleet(main, mode, std::move(controllers), cap);
     FormFleet = window;
-    LockRegister(main, true);
+    if (lockRegister) lockRegister(true);
     // Reads are kept in the history from the engine's thread.
     PinHistoryMaxVersions(HistoryMaxVersions());
     // Ended comes before any close of the window completes; a window destroyed with
     // the main window sends nothing, and must not touch the main window's half-freed menus.
-    QObject::connect(window, &TFormFleet::Ended, main, [main] {
-        LockRegister(main, false);
+    QObject::connect(window, &TFormFleet::Ended, main, [lockRegister] {
+        if (lockRegister) lockRegister(false);
         PinHistoryMaxVersions(0);
     });
     QObject::connect(window, &QObject::destroyed, [window] {

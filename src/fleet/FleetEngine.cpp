@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "platform/HttpExchange.h"
 
@@ -37,6 +38,9 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
     }
     const std::size_t cap = MaxConnections < 1 ? 1 : static_cast<std::size_t>(MaxConnections);
     std::vector<std::unique_ptr<Slot>> running;
+    // Handles of ended exchanges, taken by the next ones: a new handle costs its
+    // allocations (some 20 KB) and its set-up for every controller.
+    std::vector<CURL*> idle;
     std::size_t next = 0;
 
     auto finish = [&](CURL* easy, int code) {
@@ -49,6 +53,7 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
             reply.result = slot.exchange->Finish(code);
             reply.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
+            if (CURL* released = slot.exchange->Release()) idle.push_back(released);
             const std::size_t index = slot.index;
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
             if (OnFinish) OnFinish(index, reply);
@@ -67,12 +72,23 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
                 slot->client.Password = r.password;
             }
             static const std::string kEmptyBody;  // a read sends no body
+            CURL* reuse = nullptr;
+            if (!idle.empty()) {
+                reuse = idle.back();
+                idle.pop_back();
+            }
             slot->exchange = std::make_unique<THttpExchange>(
                 slot->client, r.write ? THttpClient::Method::Put : THttpClient::Method::Post, r.url,
-                r.write ? r.body : kEmptyBody, &cancelled_);
+                r.write ? r.body : kEmptyBody, &cancelled_, reuse);
             slot->start = std::chrono::steady_clock::now();
             if (OnStart) OnStart(slot->index);
             CURL* easy = slot->exchange->Handle();
+            // A cancel never waits for a host name's lookup in flight: the
+            // resolver's thread is left to end on its own (libcurl 7.87 and later).
+            if (easy) curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+            // This loop takes a cancel itself; curl need not call every transfer's
+            // progress callback on each of its turns.
+            if (easy) curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
             if (!easy || curl_multi_add_handle(multi, easy) != CURLM_OK) {
                 TFleetReply reply;
                 reply.curlCode = CURLE_FAILED_INIT;
@@ -85,19 +101,36 @@ bool TFleetEngine::Run(const std::vector<TFleetRequest>& requests) {
         if (cancelled_) break;
 
         int active = 0;
-        curl_multi_perform(multi, &active);
+        CURLMcode failure = curl_multi_perform(multi, &active);
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
         }
         if (cancelled_) break;
         // Freed slots are filled at once; otherwise wait for a socket, a time-out or Cancel().
-        if (more() && running.size() < cap) continue;
-        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (failure == CURLM_OK && more() && running.size() < cap) continue;
+        if (failure == CURLM_OK && !running.empty()) failure = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (failure != CURLM_OK) {
+            // The multi handle itself broke (out of memory, a bad socket): nothing more
+            // would move, so every exchange not yet ended fails now instead of hanging.
+            while (!running.empty()) finish(running.front()->exchange->Handle(), CURLE_FAILED_INIT);
+            while (next < requests.size()) {
+                const std::size_t index = next++;
+                if (OnStart) OnStart(index);
+                TFleetReply reply;
+                reply.curlCode = CURLE_FAILED_INIT;
+                reply.result.error = NetworkErrorText(
+                    CURLE_FAILED_INIT, requests[index].url,
+                    "curl_multi " + std::to_string(static_cast<int>(failure)));
+                if (OnFinish) OnFinish(index, reply);
+            }
+            break;
+        }
     }
 
     for (auto& slot : running) curl_multi_remove_handle(multi, slot->exchange->Handle());
     running.clear();
+    for (CURL* easy : idle) curl_easy_cleanup(easy);
     {
         std::lock_guard<std::mutex> lock(multiMutex_);
         multi_ = nullptr;

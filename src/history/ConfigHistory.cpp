@@ -183,27 +183,30 @@ bool TConfigHistory::Add(THistorySource source, std::string_view document, std::
             return n.source == source && (source != THistorySource::Write || n.accepted == accepted);
         });
     const long long now = Now();
-    std::string name;
+    const bool withReply = HasReplyFile(source);
+    // Another writer (a second window, zoren-cli) may take the same name at the
+    // same moment: each file is published only under a free name, and a taken
+    // name moves this version on to the next number.
     for (int seq = 0; seq < 1000; ++seq) {
-        name = Stamp(now, seq) + "-" + std::string(token->token) + std::string(kDocumentSuffix);
-        if (!fs1251::PathExists(Path(name)) && !fs1251::PathExists(Path(ReplyName(name)))) break;
-        name.clear();
+        const std::string name = Stamp(now, seq) + "-" + std::string(token->token) + std::string(kDocumentSuffix);
+        if (fs1251::PathExists(Path(name)) || fs1251::PathExists(Path(ReplyName(name)))) continue;
+        std::string text;
+        bool taken = false;
+        if (withReply && !fs1251::WriteFileNew(Path(ReplyName(name)), reply, text, taken)) {
+            if (taken) continue;
+            error = Path(ReplyName(name)) + ": " + text;
+            return false;
+        }
+        if (!fs1251::WriteFileNew(Path(name), document, text, taken)) {
+            if (withReply) fs1251::DeleteFile(Path(ReplyName(name)));
+            if (taken) continue;
+            error = Path(name) + ": " + text;
+            return false;
+        }
+        return true;
     }
-    if (name.empty()) {
-        error = folder_ + ": " + fs1251::ErrorText(EEXIST);
-        return false;
-    }
-    std::string text;
-    if (HasReplyFile(source) && !fs1251::WriteFileAtomic(Path(ReplyName(name)), reply, text)) {
-        error = Path(ReplyName(name)) + ": " + text;
-        return false;
-    }
-    if (!fs1251::WriteFileAtomic(Path(name), document, text)) {
-        error = Path(name) + ": " + text;
-        fs1251::DeleteFile(Path(ReplyName(name)));
-        return false;
-    }
-    return true;
+    error = folder_ + ": " + fs1251::ErrorText(EEXIST);
+    return false;
 }
 
 bool TConfigHistory::KeepFound(std::string_view path, std::string& error) {

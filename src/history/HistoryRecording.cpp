@@ -1,7 +1,6 @@
 #include "history/HistoryRecording.h"
 
 #include <atomic>
-#include <filesystem>
 
 #include "exchange/ConfigExchange.h"
 #include "platform/Cp1251.h"
@@ -18,13 +17,6 @@ std::function<void(const std::string&)>& FaultHandler() {
 
 void Report(const std::string& error) {
     if (FaultHandler()) FaultHandler()(HistoryFaultText(error));
-}
-
-// Paths from a file dialog and from the register may differ in "//" or "./".
-bool SameFile(std::string_view a, std::string_view b) {
-    namespace fs = std::filesystem;
-    return fs::path(fs1251::NativePath(a)).lexically_normal() ==
-           fs::path(fs1251::NativePath(b)).lexically_normal();
 }
 
 }  // namespace
@@ -70,13 +62,25 @@ void RecordConfiguration(const ZOREN_OBJECT& controller, THistorySource source, 
     history.Prune(HistoryMaxVersions());
 }
 
-bool SaveConfigurationText(const ZOREN_OBJECT* controller, const std::string& path, std::string_view bytes,
-                           std::string& error) {
-    const bool kept = controller && SameFile(path, ConfigurationFile(controller->Path));
-    if (kept) KeepConfigurationBeforeReplace(*controller);
-    if (!fs1251::WriteFileAtomic(path, bytes, error)) return false;
-    if (kept) RecordConfiguration(*controller, THistorySource::Save, bytes);
-    return true;
+void InstallHistoryRecording() {
+    TConfigurationRecorder recorder;
+    recorder.BeforeReplace = KeepConfigurationBeforeReplace;
+    recorder.Changed = [](const ZOREN_OBJECT& controller, TConfigurationChange change, std::string_view document,
+                          std::string_view reply) {
+        switch (change) {
+            case TConfigurationChange::Read:
+                RecordConfiguration(controller, THistorySource::Read, document);
+                break;
+            case TConfigurationChange::Save:
+                RecordConfiguration(controller, THistorySource::Save, document);
+                break;
+            case TConfigurationChange::Write:
+                RecordConfiguration(controller, THistorySource::Write, document, reply,
+                                    IsConfigurationAccepted(reply));
+                break;
+        }
+    };
+    SetConfigurationRecorder(recorder);
 }
 
 bool RestoreConfigurationVersion(const ZOREN_OBJECT& controller, const THistoryVersion& version,

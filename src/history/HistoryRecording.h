@@ -1,4 +1,4 @@
-// Where the transfer commands and the editor hand documents to the history.
+// Where the documents of the transfer commands and the editor reach the history.
 // A history that cannot be written never fails the command: the fault goes to
 // the handler set by the program (the main window's status bar).
 #pragma once
@@ -37,11 +37,9 @@ void KeepConfigurationBeforeReplace(const ZOREN_OBJECT& controller);
 void RecordConfiguration(const ZOREN_OBJECT& controller, THistorySource source, std::string_view document,
                          std::string_view reply = {}, bool accepted = false);
 
-// The editor's one way to write its text to path, atomically. When path is the
-// controller's mqtt.json, the file found there is kept first and the saved
-// text is kept as a version. False with error text when the file is not written.
-bool SaveConfigurationText(const ZOREN_OBJECT* controller, const std::string& path, std::string_view bytes,
-                           std::string& error);
+// Makes the history the configuration transfer's recorder (SetConfigurationRecorder):
+// every program calls it once at start, before any work thread.
+void InstallHistoryRecording();
 
 // Makes the version the controller's mqtt.json (the file found there kept
 // first) and keeps it as a restore. False with error text when mqtt.json is

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "history/ConfigDrafts.h"
+#include "editor/ConfigDrafts.h"
 #include "history/ConfigHistory.h"
 #include "registry/ZOREN_OBJECT.h"
 

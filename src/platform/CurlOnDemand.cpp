@@ -21,6 +21,7 @@ struct CurlLibrary {
     CURLcode (*easyPerform)(CURL*) = nullptr;
     CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
     void (*easyCleanup)(CURL*) = nullptr;
+    void (*easyReset)(CURL*) = nullptr;
     const char* (*easyStrerror)(CURLcode) = nullptr;
     curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
     void (*slistFreeAll)(curl_slist*) = nullptr;
@@ -51,6 +52,7 @@ struct CurlLibrary {
         take(easyPerform, "curl_easy_perform");
         take(easyGetinfo, "curl_easy_getinfo");
         take(easyCleanup, "curl_easy_cleanup");
+        take(easyReset, "curl_easy_reset");
         take(easyStrerror, "curl_easy_strerror");
         take(slistAppend, "curl_slist_append");
         take(slistFreeAll, "curl_slist_free_all");
@@ -116,6 +118,10 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
 
 void curl_easy_cleanup(CURL* curl) {
     if (Curl().handle) Curl().easyCleanup(curl);
+}
+
+void curl_easy_reset(CURL* curl) {
+    if (Curl().handle) Curl().easyReset(curl);
 }
 
 const char* curl_easy_strerror(CURLcode code) {

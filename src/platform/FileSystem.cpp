@@ -4,6 +4,7 @@
 #include "platform/SaveLeftovers.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +21,19 @@ namespace fs1251 {
 
 namespace {
 std::atomic<long long> g_writeBudget{-1};
+
+// A temporary file's number: each thread draws from a generator of its own, as
+// the window and the whole-register worker save at the same time; a forked
+// process seeds its own instead of repeating its parent's numbers.
+std::uint64_t TempNumber() {
+    thread_local pid_t seededIn = 0;
+    thread_local std::mt19937_64 generator;
+    if (const pid_t pid = ::getpid(); pid != seededIn) {
+        generator.seed((std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}() ^ std::uint64_t(pid));
+        seededIn = pid;
+    }
+    return generator();
+}
 }
 
 void SetWriteFaultAfter(long long n) { g_writeBudget = n; }
@@ -244,8 +258,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string&
         }
         mode = st.st_mode & 07777;
     }
-    static std::mt19937_64 rng{std::random_device{}()};
-    std::string temp = SaveTempName(target, rng());
+    std::string temp = SaveTempName(target, TempNumber());
     int err = 0;
     int fd = OpenFd(temp, O_WRONLY | O_CREAT | O_EXCL, mode, err);
     if (fd < 0) {
@@ -263,6 +276,62 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string&
     }
     if (ok) ok = RenameFile(temp, target, err);
     if (!ok) {
+        error = ErrorText(err ? err : EIO);
+        ::unlink(NativePath(temp).c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// Gives temp the name target unless target exists. renameat2 does it in one
+// step; where the file system lacks it, a hard link does, the temporary then removed.
+bool PublishNew(const std::string& temp, const std::string& target, int& err) {
+    const std::string from = NativePath(temp), to = NativePath(target);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+}  // namespace
+
+bool WriteFileNew(std::string_view path, std::string_view bytes, std::string& error, bool& exists,
+                  mode_t mode) {
+    exists = false;
+    const std::string target(path);
+    if (PathExists(target)) {
+        exists = true;
+        error = ErrorText(EEXIST);
+        return false;
+    }
+    std::string temp;
+    int err = 0;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {  // another writer's temporary
+        temp = SaveTempName(target, TempNumber());
+        fd = OpenFd(temp, O_WRONLY | O_CREAT | O_EXCL, mode, err);
+        if (fd < 0 && err != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = ErrorText(err);
+        return false;
+    }
+    ::fchmod(fd, mode);
+    bool ok = bytes.empty() || WriteFd(fd, bytes.data(), bytes.size(), err) == static_cast<long long>(bytes.size());
+    if (ok) ok = SyncFd(fd, err);
+    int closeErr = 0;
+    if (CloseFd(fd, closeErr) != 0 && ok) {
+        ok = false;
+        err = closeErr;
+    }
+    if (ok) ok = PublishNew(temp, target, err);
+    if (!ok) {
+        exists = err == EEXIST;
         error = ErrorText(err ? err : EIO);
         ::unlink(NativePath(temp).c_str());
         return false;

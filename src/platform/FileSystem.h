@@ -52,6 +52,13 @@ bool ReadWholeFile(std::string_view path, std::string& bytes, std::string& error
 // A new file gets the given mode; a replaced file keeps the old file's mode.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes, std::string& error,
                      mode_t newFileMode = kPrivateFileMode);
+// Creates the file whole or not at all, never over an existing one: writes and
+// flushes a temporary file, then gives it the name only while the name is free.
+// False with error text on failure; exists is then true when the name was taken
+// (by another writer, maybe another process), and nothing was changed. The file
+// is private by default: what it keeps (a history version) may hold credentials.
+bool WriteFileNew(std::string_view path, std::string_view bytes, std::string& error, bool& exists,
+                  mode_t mode = 0600);
 
 // Path of the running program file, in 1251, from /proc/self/exe.
 std::string ProgramFilePath();

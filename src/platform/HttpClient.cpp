@@ -30,7 +30,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 struct Transfer {
     const THttpClient* client = nullptr;
-    const std::atomic<bool>* cancelled = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;  // may be null: then nothing cancels
+    bool Cancelled() const { return cancelled && cancelled->load(); }
     bool reportWork = false;
     THttpResult* result = nullptr;
 
@@ -69,7 +70,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
             }
         }
     }
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 0;
     }
@@ -79,13 +80,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 0;  // makes curl fail the transfer
     }
     t.result->body.append(data, n);
     if (t.reportWork && t.client->OnWork) t.client->OnWork(static_cast<std::int64_t>(t.result->body.size()));
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 0;
     }
@@ -96,7 +97,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
     if (t.client->OnPoll) t.client->OnPoll();
-    if (*t.cancelled) {
+    if (t.Cancelled()) {
         t.aborted = true;
         return 1;
     }
@@ -139,12 +140,12 @@ struct THttpExchange::State {
 };
 
 THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method method, const std::string& url,
-                             const std::string& body, const std::atomic<bool>* cancelled)
+                             const std::string& body, const std::atomic<bool>* cancelled, CURL* reuse)
     : s_(std::make_unique<State>()) {
     GlobalInit();
     State& s = *s_;
     s.url = url;
-    s.easy.reset(curl_easy_init());
+    s.easy.reset(reuse ? reuse : curl_easy_init());
     if (!s.easy) return;
     CURL* h = s.easy.get();
 
@@ -210,6 +211,13 @@ THttpExchange::THttpExchange(const THttpClient& client, THttpClient::Method meth
 THttpExchange::~THttpExchange() = default;
 
 CURL* THttpExchange::Handle() const { return s_->easy.get(); }
+
+CURL* THttpExchange::Release() {
+    CURL* h = s_->easy.release();
+    // Nothing of this exchange (its headers, buffers, callbacks' data) stays set on it.
+    if (h) curl_easy_reset(h);
+    return h;
+}
 
 THttpResult THttpExchange::Finish(int curlCode) {
     State& s = *s_;

@@ -20,14 +20,18 @@ public:
     // client gives the credentials, time-outs, headers and progress handlers; it
     // and body (read by curl as it sends, not copied) must outlive the exchange.
     // cancelled, when set, aborts the transfer from its callbacks. Handle() is
-    // null when libcurl could not make a handle.
+    // null when libcurl could not make a handle. reuse, when given, is a handle
+    // an earlier exchange released, prepared anew instead of making a new one.
     THttpExchange(const THttpClient& client, THttpClient::Method method, const std::string& url,
-                  const std::string& body, const std::atomic<bool>* cancelled);
+                  const std::string& body, const std::atomic<bool>* cancelled, CURL* reuse = nullptr);
     ~THttpExchange();
     THttpExchange(const THttpExchange&) = delete;
     THttpExchange& operator=(const THttpExchange&) = delete;
 
     CURL* Handle() const;
+    // Gives up the handle, reset to libcurl's defaults, for a later exchange; the
+    // exchange is then spent. Call after Finish(), with the handle outside any multi handle.
+    CURL* Release();
     // The reply once the transfer has ended with curlCode, as THttpClient reports it.
     THttpResult Finish(int curlCode);
 

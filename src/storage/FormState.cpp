@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <vector>
 
-#include "dialogs/WindowText.h"
+#include "platform/Cp1251.h"
 #include "storage/AppSettings.h"
 #include "storage/WindowState.h"
 
@@ -74,7 +74,7 @@ private:
     QSize client_;
 };
 
-std::string SectionOf(const QObject* object) { return FromQString(object->objectName()); }
+std::string SectionOf(const QObject* object) { return Utf8ToCp1251(object->objectName().toStdString()); }
 
 TDesktopRect Desktop() {
     std::vector<TDesktopRect> monitors;

@@ -26,6 +26,7 @@
 #include "app/TFormZorenMain.h"
 #include "app/TRunEnding.h"
 #include "editor/TFormJsonEditor.h"
+#include "history/HistoryRecording.h"
 #include "registry/TFormEditor.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "support/ModalAnswerer.h"
@@ -85,6 +86,7 @@ void Run(TFormZorenMain& window, const std::string& line) {
 int main(int argc, char* argv[]) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TApplication app(argc, argv);
+    InstallHistoryRecording();
     QApplication::setApplicationName(QStringLiteral("ZorEN_MQTT"));
     TRunEnding ending;
     auto window = std::make_unique<TFormZorenMain>();

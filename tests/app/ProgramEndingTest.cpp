@@ -21,7 +21,7 @@
 #include "app/TRunEnding.h"
 #include "dialogs/MessageDialogs.h"
 #include "dialogs/WindowText.h"
-#include "history/ConfigDrafts.h"
+#include "editor/ConfigDrafts.h"
 #include "platform/SaveLeftovers.h"
 #include "registry/TFormEditor.h"
 #include "support/MainWindowRun.h"

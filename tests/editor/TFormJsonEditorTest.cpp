@@ -30,7 +30,7 @@
 #include "editor/TFormAddDev.h"
 #include "editor/TFormJsonEditor.h"
 #include "editor/TRadioGroup.h"
-#include "history/ConfigDrafts.h"
+#include "editor/ConfigDrafts.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT.h"

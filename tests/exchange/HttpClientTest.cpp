@@ -5,6 +5,7 @@
 #include "exchange/LoopbackServer.h"
 #include "platform/Cp1251.h"
 #include "platform/HttpClient.h"
+#include "platform/HttpExchange.h"
 
 namespace {
 
@@ -29,6 +30,23 @@ TEST(HttpClient, PostGoesOutAsHttp10WithAnEmptyBody) {
     EXPECT_EQ(seen[0].Header("Content-Length"), "0");
     EXPECT_EQ(seen[0].Header("Host"), s.HostPort());
     EXPECT_FALSE(seen[0].Has("Authorization"));
+}
+
+TEST(HttpClient, ExchangeWithoutACancelFlagRunsToItsReply) {
+    LoopbackServer s;
+    s.On("GET", "/history", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(100000, 'h'), "text/plain");  // several body callbacks
+    });
+    s.Start();
+
+    THttpClient client;
+    client.OnPoll = [] {};  // the progress callback runs too
+    THttpExchange exchange(client, THttpClient::Method::Get, "http://" + s.HostPort() + "/history", {}, nullptr);
+    ASSERT_NE(exchange.Handle(), nullptr);
+    const THttpResult r = exchange.Finish(curl_easy_perform(exchange.Handle()));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body.size(), 100000u);
+    EXPECT_FALSE(r.cancelled);
 }
 
 TEST(HttpClient, PutSendsTheExactBytesAsHttp11WithoutExpect) {

@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "FleetSim.h"
+#include "StalledLookup.h"
 #include "exchange/ConfigExchange.h"
 #include "exchange/LoopbackServer.h"
 #include "exchange/SimProcess.h"
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
 #include "storage/TFastIniFile.h"
 #include "support/TempDir.h"
@@ -56,6 +58,33 @@ TEST(FleetEngine, EachRequestGoesOutAsTheSingleReadSendsIt) {
     EXPECT_FALSE(seen[2].Has("Authorization"));  // a password alone is never sent
     EXPECT_TRUE(seen[3].Has("Authorization"));
     EXPECT_FALSE(seen[3].Has("Expect"));
+}
+
+// One connection at a time: each exchange takes the handle the one before used,
+// and nothing of the earlier one (credentials, headers) goes out with it.
+TEST(FleetEngine, AHandleTakenOverCarriesNothingOfTheExchangeBefore) {
+    LoopbackServer s;
+    s.On("POST", "/configuration",
+         [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    s.Start();
+    const std::string url = s.Url("/configuration");
+    TFleetEngine engine;
+    engine.MaxConnections = 1;
+    std::vector<bool> ok;
+    engine.OnFinish = [&](std::size_t, TFleetReply& reply) { ok.push_back(reply.result.ok); };
+    engine.Run({{url, "инженер", "пароль"}, {url, "", ""}, {url, "второй", "п"}, {url, "", "пароль"}});
+
+    EXPECT_EQ(ok, std::vector<bool>(4, true));
+    const auto seen = s.Requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].Has("Authorization"));
+    EXPECT_FALSE(seen[1].Has("Authorization"));
+    EXPECT_NE(seen[2].Header("Authorization"), seen[0].Header("Authorization"));
+    EXPECT_FALSE(seen[3].Has("Authorization"));
+    for (const SeenRequest& r : seen) {
+        EXPECT_EQ(r.version, "HTTP/1.0");
+        EXPECT_FALSE(r.Has("Expect"));
+    }
 }
 
 TEST(FleetRun, ReadsEveryControllerAndReportsEachFaultWithItsOwnText) {
@@ -212,6 +241,30 @@ TEST(FleetRun, CancelEndsEveryExchangeAtOnceAndWritesNothingHalf) {
         EXPECT_FALSE(std::filesystem::exists(c.Path)) << c.Path << ": nothing, not even a temporary file";
 }
 
+// A controller given by a host name whose DNS server does not answer: the
+// cancel (and the window's close, which waits for the worker) ends at once.
+TEST(FleetRun, CancelDoesNotWaitForAHostNameLookup) {
+    TempDir home;
+    std::vector<ZOREN_OBJECT> reg(3);
+    for (std::size_t i = 0; i < reg.size(); ++i) {
+        reg[i].Name = "Host" + std::to_string(i);
+        reg[i].Ip = std::string(kStalledHost) + ":" + std::to_string(8000 + i);
+        reg[i].Path = home.Path() + "/Objects/" + reg[i].Name;
+    }
+    const int before = StalledLookupsBegun();
+    TFleetProgress progress(TFleetMode::Read, reg);
+    auto run = std::make_unique<TFleetRun>(TFleetMode::Read, reg, 8);
+    for (int i = 0; i < 1000 && StalledLookupsBegun() < before + 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(StalledLookupsBegun(), before + 3);
+
+    const auto asked = std::chrono::steady_clock::now();
+    run.reset();  // cancels and waits, as the window's close does
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+    ReleaseStalledLookups();  // the lookups' threads end on their own now
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 TEST(FleetRun, ARegisterOfAThousandFinishes) {
     TempDir home;
     FleetSimulator sim(District(1000));
@@ -225,6 +278,37 @@ TEST(FleetRun, ARegisterOfAThousandFinishes) {
     EXPECT_EQ(progress.Succeeded(), 1000u);
     EXPECT_EQ(sim.Served(), 1000u);
     EXPECT_EQ(FileOf(reg[999]), sim.Controllers()[999].document);
+}
+
+// The window stays usable during a run: its own saves (a single read, an
+// editor save, an export) go on on its thread while the worker stores files.
+TEST(FleetRun, SavesOnTheCallersThreadDuringAReadAllSucceed) {
+    TempDir home;
+    FleetSimulator sim(District(60));
+    std::string error;
+    ASSERT_TRUE(sim.Start(error)) << error;
+    const std::vector<ZOREN_OBJECT> reg = RegisterOf(sim, home.Path());
+    ZOREN_OBJECT own;
+    own.Name = "Own";
+    own.Path = home.Path() + "/Objects/Own";
+    std::filesystem::create_directories(own.Path);
+
+    TFleetProgress progress(TFleetMode::Read, reg);
+    TFleetRun run(TFleetMode::Read, reg, 8);
+    int saves = 0;
+    while (!run.Finished()) {
+        const std::string document = "{\"save\":" + std::to_string(saves) + "}";
+        ASSERT_TRUE(StoreReceivedConfiguration(own, document, error)) << error;
+        ASSERT_TRUE(fs1251::WriteFileAtomic(home.Path() + "/export.ini", document, error)) << error;
+        ++saves;
+        for (TFleetEvent& e : run.TakeEvents())
+            if (e.finished) progress.Finished(e.row, std::move(e.outcome));
+    }
+    for (TFleetEvent& e : run.TakeEvents())
+        if (e.finished) progress.Finished(e.row, std::move(e.outcome));
+    EXPECT_EQ(progress.Succeeded(), reg.size());
+    EXPECT_GT(saves, 0);
+    EXPECT_EQ(FileOf(own), "{\"save\":" + std::to_string(saves - 1) + "}");
 }
 
 TEST(FleetRun, AControllerWithoutAFolderFailsInsteadOfWritingElsewhere) {

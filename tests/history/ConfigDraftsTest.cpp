@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "history/ConfigDrafts.h"
+#include "editor/ConfigDrafts.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"

@@ -2,6 +2,11 @@
 // mqtt.json, a write's reply, an editor save, a restore; on real folders of
 // the test's own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
 
 #include "exchange/ConfigExchange.h"
 #include "history/ConfigHistory.h"
@@ -99,6 +104,63 @@ TEST_F(ConfigHistoryTest, VersionsOfOneMillisecondAreAllKeptInOrder) {
     EXPECT_EQ(Document(v[2]), "1");
     for (const auto& version : v) EXPECT_EQ(version.TimeMs, g_clock);
     EXPECT_EQ(FormatUtcTime(v[0].TimeMs), "2026-12-12 11:10:00.123");
+}
+
+// Two processes (two windows, a window and zoren-cli) keep versions of one
+// controller in the same milliseconds: every call that succeeds leaves its own
+// version with its own reply, none replacing another.
+TEST_F(ConfigHistoryTest, TwoProcessesAddingAtOnceLoseNoVersion) {
+    TConfigHistory::NowMs = FixedClock;  // every version competes for the same names
+    g_clock = 1797073800123;
+    constexpr int kEach = 100;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int process = 0; process < 2; ++process) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte;
+            (void)!::read(gate[0], &byte, 1);  // both start when the gate closes
+            TConfigHistory history(controller_.Path);
+            int failed = 0;
+            for (int i = 0; i < kEach; ++i) {
+                const std::string id = std::to_string(process) + "-" + std::to_string(i);
+                std::string error;
+                if (!history.Add(THistorySource::Write, "document " + id, "reply " + id, true, error)) ++failed;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an add reported a failure";
+    }
+
+    TConfigHistory history(controller_.Path);
+    const auto versions = history.Versions();
+    EXPECT_EQ(versions.size(), 2u * kEach);
+    std::set<std::string> documents;
+    for (const auto& v : versions) {
+        const std::string document = Document(v);
+        std::string reply, error;
+        ASSERT_TRUE(history.ReadReply(v, reply, error)) << error;
+        EXPECT_EQ(reply, "reply " + document.substr(9)) << v.Name;
+        documents.insert(document);
+    }
+    EXPECT_EQ(documents.size(), 2u * kEach);
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs1251::NativePath(history.Folder()))) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        // Versions may hold the controller's credentials: private to the user.
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
 }
 
 TEST_F(ConfigHistoryTest, TheLimitDropsTheOldestWithTheirReplies) {

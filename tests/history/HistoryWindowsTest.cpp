@@ -21,7 +21,7 @@
 #include "exchange/ConfigExchange.h"
 #include "exchange/ConfigTransfer.h"
 #include "exchange/LoopbackServer.h"
-#include "history/ConfigDrafts.h"
+#include "editor/ConfigDrafts.h"
 #include "history/ConfigHistory.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryTestSupport.h"

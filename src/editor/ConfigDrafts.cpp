@@ -1,4 +1,4 @@
-#include "history/ConfigDrafts.h"
+#include "editor/ConfigDrafts.h"
 
 #include <algorithm>
 #include <cerrno>
