@@ -6,6 +6,8 @@
 
 #include <charconv>
 
+#include "json/PowersOfFive.h"
+
 #include "platform/FileSystem.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -99,6 +101,53 @@ inline bool ExtendedQuotient(std::uint64_t mantissa, int exp10, double& out) {
 #endif
 }
 
+// mantissa * 10^exp10 correctly rounded, for a mantissa of at most 19 digits
+// (exact in 64 bits, not zero), through one or two 64x128-bit products with a
+// truncated power of five. False where the truncation leaves the rounding in
+// doubt, at an exact halfway point, or where the result is subnormal or
+// infinite: those are left to the other conversions.
+inline bool ProductQuotient(std::uint64_t mantissa, int exp10, double& out) {
+    using json_powers::kMaxPower;
+    using json_powers::kMinPower;
+    using json_powers::kPowersOfFive;
+    if (exp10 < kMinPower || exp10 > kMaxPower || mantissa == 0) return false;
+    const int lz = std::countl_zero(mantissa);
+    const std::uint64_t w = mantissa << lz;
+    const std::size_t index = 2 * static_cast<std::size_t>(exp10 - kMinPower);
+    unsigned __int128 product = static_cast<unsigned __int128>(w) * kPowersOfFive[index];
+    std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+    std::uint64_t low = static_cast<std::uint64_t>(product);
+    // 53 bits of result, one to round with, one for the leading bit's place:
+    // the nine bits below them decide whether the lower word must be refined.
+    constexpr std::uint64_t kPrecisionMask = 0xFFFFFFFFFFFFFFFFULL >> 55;
+    if ((high & kPrecisionMask) == kPrecisionMask) {
+        const std::uint64_t second =
+            static_cast<std::uint64_t>((static_cast<unsigned __int128>(w) * kPowersOfFive[index + 1]) >> 64);
+        low += second;
+        if (second > low) ++high;
+        // Still all ones: the truncated tail of the power may carry into the result.
+        if (low == 0xFFFFFFFFFFFFFFFFULL && (exp10 < -27 || exp10 > 55)) return false;
+    }
+    const int upperBit = static_cast<int>(high >> 63);
+    std::uint64_t significand = high >> (upperBit + 64 - 52 - 3);
+    // floor(log2(10^exp10)) + 63, the binary exponent of the product.
+    const int power = (((152170 + 65536) * exp10) >> 16) + 63;
+    int biased = power + upperBit - lz + 1023;
+    if (biased <= 0 || biased >= 0x7FF) return false;
+    // The bits below the rounding bit are all zero: possibly an exact halfway point.
+    if (low <= 1 && (significand & 3) == 1 && (significand << (upperBit + 64 - 52 - 3)) == high) return false;
+    significand += significand & 1;
+    significand >>= 1;
+    if (significand >= (std::uint64_t(2) << 52)) {
+        significand = std::uint64_t(1) << 52;
+        ++biased;
+    }
+    if (biased >= 0x7FF) return false;
+    const std::uint64_t bits = (significand & ~(std::uint64_t(1) << 52)) | (std::uint64_t(biased) << 52);
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Takes the run of up to eight digits at q into the mantissa in one step, when
@@ -128,6 +177,20 @@ inline int TakeDigits(const char*& q, const char* end, std::uint64_t& mantissa, 
 
 constexpr bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Where the reader stands after a number whose bytes end at p: past the blanks
+// that follow it, when the byte after them ends the number; -1 when more
+// number bytes follow the blanks (they join the number) or the input ends.
+inline std::int64_t NumberEnd(const char* d, std::int64_t p, std::int64_t size) {
+    if (p >= size) return -1;
+    unsigned char c = static_cast<unsigned char>(d[p]);
+    if (IsBlank(c)) {
+        p = SkipBlanks(d, p, size);
+        if (p >= size) return -1;
+        c = static_cast<unsigned char>(d[p]);
+    }
+    return IsNumberByte(c) ? -1 : p;
 }
 
 [[noreturn]] void Raise(const char* prefix, std::int64_t pos) {
@@ -526,6 +589,23 @@ double TJSONValue::Loader::GetNumber() {
         const char* const end = d + size;
         const bool negative = q < end && *q == '-';
         if (negative) ++q;
+        // Integers of up to seven digits, most numbers of a configuration, in one step.
+        if (end - q >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, q, 8);
+            const std::uint64_t notDigit =
+                ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+            const int k = notDigit == 0 ? 0 : __builtin_ctzll(notDigit) >> 3;
+            if (k != 0) {
+                const std::int64_t after = NumberEnd(d, q + k - d, size);
+                if (after >= 0) {
+                    stream.SetPosition(after);
+                    const std::uint64_t digits = (v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k));
+                    const double x = static_cast<double>(EightDigitsValue(digits));
+                    return negative ? -x : x;
+                }
+            }
+        }
         std::uint64_t mantissa = 0;
         int significant = 0;
         int exp10 = 0;
@@ -579,9 +659,9 @@ double TJSONValue::Loader::GetNumber() {
             wellFormed = expDigits > 0;
             exp10 += expNegative ? -e : e;
         }
-        if (wellFormed && q < end && !IsNumberByte(static_cast<unsigned char>(*q)) &&
-            !IsBlank(static_cast<unsigned char>(*q))) {
-            stream.SetPosition(q - d);
+        const std::int64_t after = wellFormed ? NumberEnd(d, q - d, size) : -1;
+        if (after >= 0) {
+            stream.SetPosition(after);
             static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -593,7 +673,8 @@ double TJSONValue::Loader::GetNumber() {
                 return negative ? -v : v;
             }
             double v;
-            if (significant <= 19 && ExtendedQuotient(mantissa, exp10, v)) return negative ? -v : v;
+            if (significant <= 19 && (ProductQuotient(mantissa, exp10, v) || ExtendedQuotient(mantissa, exp10, v)))
+                return negative ? -v : v;
             const std::string_view text(d + start, static_cast<std::size_t>(q - (d + start)));
             return ConvertNumber(text, q - d);
         }
