@@ -31,7 +31,7 @@ TFastIniFile::~TFastIniFile() {
 }
 
 void TFastIniFile::ClearSections() {
-    first_.clear();
+    first_.Clear();
     sections_.clear();
 }
 
@@ -124,13 +124,12 @@ bool TFastIniFile::Save() {
 TIniSection* TFastIniFile::AddSection(std::string_view name) {
     sections_.push_back(std::make_unique<TIniSection>(name));
     TIniSection* section = sections_.back().get();
-    first_.emplace(section->Name(), section);  // keeps an earlier section of that name
+    first_.Insert(section);  // keeps an earlier section of that name
     return section;
 }
 
 TIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    auto it = first_.find(name.empty() ? ini::kNoName : name);
-    return it == first_.end() ? nullptr : it->second;
+    return first_.Find(name.empty() ? ini::kNoName : name);
 }
 
 TIniSection* TFastIniFile::SectionAt(int index) const {
@@ -147,13 +146,13 @@ void TFastIniFile::EraseSection(std::string_view name) {
     if (!section) return;
     auto pos =
         std::find_if(sections_.begin(), sections_.end(), [&](const auto& s) { return s.get() == section; });
-    first_.erase(section->Name());
+    first_.Erase(section->Name());
     std::unique_ptr<TIniSection> removed = std::move(*pos);
     pos = sections_.erase(pos);
     // A later section of the same name becomes the first one.
     auto next = std::find_if(pos, sections_.end(),
                              [&](const auto& s) { return ini::NamesEqual(s->Name(), removed->Name()); });
-    if (next != sections_.end()) first_.emplace((*next)->Name(), next->get());
+    if (next != sections_.end()) first_.Insert(next->get());
     Modified = true;
 }
 

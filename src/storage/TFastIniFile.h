@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "storage/IniName.h"
 #include "storage/TFormBounds.h"
 #include "storage/TIniSection.h"
+#include "storage/TSectionIndex.h"
 
 class TFastIniFile {
 public:
@@ -78,5 +78,5 @@ private:
 
     std::vector<std::unique_ptr<TIniSection>> sections_;
     // The first section of each name, so lookups in a large register stay constant-time.
-    std::unordered_map<std::string_view, TIniSection*, ini::NameHash, ini::NameEqual> first_;
+    TSectionIndex first_;
 };
