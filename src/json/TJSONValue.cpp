@@ -16,7 +16,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <system_error>
 
 namespace {
@@ -283,6 +285,14 @@ namespace {
 // holds nothing but arena memory and is released without being visited.
 std::atomic<std::int64_t> heapInArena{0};
 
+// The arenas of the nodes a load ran on, by node. Never destroyed: a node with
+// static storage may release its arena during exit.
+std::mutex arenasMutex;
+std::unordered_map<const TJSONValue*, std::unique_ptr<TJSONArena>>& Arenas() {
+    static auto* table = new std::unordered_map<const TJSONValue*, std::unique_ptr<TJSONArena>>();
+    return *table;
+}
+
 bool ArenaNodesHoldHeap() {
     return heapInArena.load(std::memory_order_relaxed) != 0 || TJSONText::OwnedInArena() != 0;
 }
@@ -325,11 +335,27 @@ struct TJSONValue::Loader {
     void GetNull();
 };
 
-static_assert(sizeof(TJSONValue) <= 48, "a node is six words: a large document is millions of them");
+static_assert(sizeof(TJSONValue) <= 40, "a node is five words: a large document is millions of them");
 
 TJSONValue::~TJSONValue() {
     ReleaseChildren();
-    if (Arena && InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
+    ReleaseArena();
+}
+
+void TJSONValue::ReleaseArena() noexcept {
+    if (!OwnsArena) return;
+    std::unique_ptr<TJSONArena> arena;
+    {
+        const std::lock_guard<std::mutex> lock(arenasMutex);
+        auto& table = Arenas();
+        const auto it = table.find(this);
+        if (it != table.end()) {
+            arena = std::move(it->second);
+            table.erase(it);
+        }
+    }
+    OwnsArena = false;
+    if (InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void TJSONValue::ReleaseChildren() noexcept {
@@ -356,10 +382,7 @@ void TJSONValue::Clear() {
     ReleaseChildren();
     Name.clear();  // before the arena it may point into
     Text.clear();
-    if (Arena) {
-        Arena.reset();
-        if (InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
-    }
+    ReleaseArena();
     ValueType = TJSONValueType::jtNull;
 }
 
@@ -375,11 +398,16 @@ void TJSONValue::LoadFromStream(TJSONStream& stream, std::string_view name) {
     // The name may be a text of the tree that Clear releases.
     const std::string keptName(name);
     Clear();
-    auto arena = std::make_unique<TJSONArena>();
-    Loader loader{stream, *arena, {}, {}, {}};
-    Name.SetView(loader.CopyToArena(keptName).data());
-    Arena = std::move(arena);
+    auto owned = std::make_unique<TJSONArena>();
+    TJSONArena& arena = *owned;
+    {
+        const std::lock_guard<std::mutex> lock(arenasMutex);
+        Arenas()[this] = std::move(owned);
+    }
+    OwnsArena = true;
     if (InArena) heapInArena.fetch_add(1, std::memory_order_relaxed);
+    Loader loader{stream, arena, {}, {}, {}};
+    Name.SetView(loader.CopyToArena(keptName).data());
     loader.pending.reserve(256);
     LoadNode(*this, 0, loader);
 }
@@ -781,7 +809,19 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
             child->Name.SetView(name.data());
             if (isObject && loader.GetChar(true) != ':')
                 Raise("colon expected at pos ", loader.stream.Position() - 1);
-            LoadNode(*child, depth + 1, loader);
+            // Numbers and strings right at the reader's position are read here,
+            // without the call that every other value takes.
+            const std::int64_t at = loader.stream.Position();
+            const unsigned char first = at < loader.stream.Size() ? loader.stream.Data()[at] : ' ';
+            if (IsDigit(first) || first == '-') {
+                child->ValueType = TJSONValueType::jtNumber;
+                child->Number = loader.GetNumber();
+            } else if (first == '"') {
+                child->ValueType = TJSONValueType::jtString;
+                child->Text.SetView(loader.GetString().data());
+            } else {
+                LoadNode(*child, depth + 1, loader);
+            }
             loader.pending.push_back(child);
             const char c = loader.GetChar(true);
             if (c == (isObject ? '}' : ']')) break;
