@@ -152,6 +152,14 @@ inline bool ProductQuotient(std::uint64_t mantissa, int exp10, double& out) {
 
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// How many of the k digits at the low end of v (first digit in the lowest
+// byte) remain after their leading zeros.
+inline int SignificantDigits(std::uint64_t v, int k) {
+    std::uint64_t x = v ^ 0x3030303030303030ULL;
+    if (k < 8) x &= (std::uint64_t(1) << (8 * k)) - 1;
+    return x == 0 ? 0 : k - (__builtin_ctzll(x) >> 3);
+}
+
 // Takes the run of up to eight digits at q into the mantissa in one step, when
 // eight bytes can be read and the run keeps the mantissa within 19 significant
 // digits; returns how many digits it took (8: there may be more).
@@ -172,7 +180,7 @@ inline int TakeDigits(const char*& q, const char* end, std::uint64_t& mantissa, 
     if (!wasZero)
         significant += k;
     else
-        for (std::uint64_t e = mantissa; e != 0; e /= 10) ++significant;
+        significant += SignificantDigits(v, k);
     q += k;
     return k;
 }
@@ -617,7 +625,13 @@ double TJSONValue::Loader::GetNumber() {
         const char* const end = d + size;
         const bool negative = q < end && *q == '-';
         if (negative) ++q;
-        // Integers of up to seven digits, most numbers of a configuration, in one step.
+        std::uint64_t mantissa = 0;
+        int significant = 0;
+        int exp10 = 0;
+        int mantissaDigits = 0;
+        bool integerPartRead = false;
+        // Integers of up to seven digits, most numbers of a configuration, in one step;
+        // a fraction or exponent after them continues below.
         if (end - q >= 8) {
             std::uint64_t v;
             std::memcpy(&v, q, 8);
@@ -632,17 +646,18 @@ double TJSONValue::Loader::GetNumber() {
                     const double x = static_cast<double>(EightDigitsValue(digits));
                     return negative ? -x : x;
                 }
+                mantissa = EightDigitsValue((v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k)));
+                significant = SignificantDigits(v, k);
+                mantissaDigits = k;
+                q += k;
+                integerPartRead = true;
             }
         }
-        std::uint64_t mantissa = 0;
-        int significant = 0;
-        int exp10 = 0;
-        int mantissaDigits = 0;
-        for (int k = 8; k == 8;) {
+        for (int k = integerPartRead ? 0 : 8; k == 8;) {
             k = TakeDigits(q, end, mantissa, significant);
             mantissaDigits += k;
         }
-        while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
+        while (!integerPartRead && q < end && IsDigit(static_cast<unsigned char>(*q))) {
             if (significant < 19) {
                 mantissa = mantissa * 10 + std::uint64_t(*q - '0');
                 if (mantissa != 0) ++significant;
@@ -801,7 +816,11 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
         for (std::uint32_t counter = 0;; ++counter) {
             // Arena nodes are never destroyed one by one while nothing of theirs is
             // on the heap, so a failed child needs no clean-up.
-            auto* child = new (loader.arena.Allocate(sizeof(TJSONValue))) TJSONValue();
+            void* place = loader.arena.Allocate(sizeof(TJSONValue));
+            // The arena is written front to back: ask for the lines a few nodes ahead
+            // before the stores reach them.
+            __builtin_prefetch(static_cast<char*>(place) + 512, 1);
+            auto* child = new (place) TJSONValue();
             child->InArena = true;
             child->Name.SetCounted();
             child->Text.SetCounted();
