@@ -124,12 +124,24 @@ bool TFastIniFile::Save() {
 TIniSection* TFastIniFile::AddSection(std::string_view name) {
     sections_.push_back(std::make_unique<TIniSection>(name));
     TIniSection* section = sections_.back().get();
+    section->position_ = sections_.size() - 1;
     first_.Insert(section);  // keeps an earlier section of that name
     return section;
 }
 
 TIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    return first_.Find(name.empty() ? ini::kNoName : name);
+    const std::string_view key = name.empty() ? ini::kNoName : name;
+    const std::size_t hint = hint_.load(std::memory_order_relaxed);
+    if (hint < sections_.size()) {
+        TIniSection* s = sections_[hint].get();
+        if (s->FirstOfName() && ini::NamesEqual(s->Name(), key)) {
+            hint_.store(hint + 1, std::memory_order_relaxed);
+            return s;
+        }
+    }
+    TIniSection* s = first_.Find(key);
+    if (s) hint_.store(s->position_ + 1, std::memory_order_relaxed);
+    return s;
 }
 
 TIniSection* TFastIniFile::SectionAt(int index) const {
@@ -149,6 +161,7 @@ void TFastIniFile::EraseSection(std::string_view name) {
     first_.Erase(section->Name());
     std::unique_ptr<TIniSection> removed = std::move(*pos);
     pos = sections_.erase(pos);
+    for (auto later = pos; later != sections_.end(); ++later) --(*later)->position_;
     // A later section of the same name becomes the first one.
     auto next = std::find_if(pos, sections_.end(),
                              [&](const auto& s) { return ini::NamesEqual(s->Name(), removed->Name()); });

@@ -3,6 +3,7 @@
 // is destroyed after a change.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,4 +80,7 @@ private:
     std::vector<std::unique_ptr<TIniSection>> sections_;
     // The first section of each name, so lookups in a large register stay constant-time.
     TSectionIndex first_;
+    // Where the next lookup looks first: the register is read and written
+    // section after section, in file order. Atomic because lookups are const.
+    mutable std::atomic<std::size_t> hint_{0};
 };

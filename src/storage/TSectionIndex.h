@@ -21,6 +21,7 @@ public:
             Slot& s = slots_[i];
             if (!s.section) {
                 s = {hash, section};
+                section->firstOfName_ = true;
                 ++count_;
                 return true;
             }
@@ -47,6 +48,7 @@ public:
             if (slots_[i].hash == hash && ini::NamesEqual(slots_[i].section->Name(), name)) break;
         }
         // Later slots of the same run move back into the hole when their home allows it.
+        slots_[i].section->firstOfName_ = false;
         slots_[i] = {};
         for (std::size_t j = (i + 1) & mask_; slots_[j].section; j = (j + 1) & mask_) {
             const std::size_t home = slots_[j].hash & mask_;
