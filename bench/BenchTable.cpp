@@ -4,6 +4,7 @@
 // ours, the others are peers. The ratio is the peer's median time over ours
 // (above 1: ours is faster). A peer's "target" counter is the ratio ours must
 // reach; the table marks it, it never fails the run.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -23,6 +24,9 @@ struct Row {
     bool wall = false;
     double slowest = -1;
     std::string extra;
+    // Registration order (report, family, instance): with interleaved repetitions the
+    // report lists runs shuffled, and ours must still come first in its case.
+    double order = 0;
 };
 
 double ToMs(double t, const std::string& unit) {
@@ -74,6 +78,8 @@ int main(int argc, char** argv) {
             auto [it, fresh] = index.emplace(run, rows.size());
             if (fresh) {
                 Row r;
+                r.order = a * 1e9 + b->DefValue("family_index", std::int32_t(0)) * 1e3 +
+                          b->DefValue("per_family_instance_index", std::int32_t(0));
                 const std::size_t slash = run.rfind('/');
                 r.group = slash == std::string::npos ? run : run.substr(0, slash);
                 r.impl = slash == std::string::npos ? run : run.substr(slash + 1);
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.order < y.order; });
     std::printf(
         "| case | implementation | median (CPU, or wall*) | MB/s | cv | ours vs this | target | notes |\n");
     std::printf("|---|---|---:|---:|---:|---:|---|---|\n");
