@@ -95,7 +95,8 @@ TEST(TFastIniFile, FirstMatchWinsForSectionsAndKeys) {
 TEST(TFastIniFile, SectionLookupStaysRightThroughManyAddsAndErases) {
     // The section index moves entries when one is erased; after every erase each
     // name must still find the first remaining section of that name.
-    TFastIniFile ini("unused.ini", true);
+    TempDir dir;
+    TFastIniFile ini(dir / "register.ini", true);
     std::vector<std::string> names;
     for (int i = 0; i < 3000; ++i) {
         const std::string name = (i % 3 == 0 ? "object" : "OBJECT") + std::to_string(i % 1700);
