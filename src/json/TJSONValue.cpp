@@ -293,6 +293,13 @@ namespace {
 // holds nothing but arena memory and is released without being visited.
 std::atomic<std::int64_t> heapInArena{0};
 
+// The names "0" to "65535" of array elements, shared by every tree and never
+// released, in chunks made on first use: a load no longer writes them anew.
+constexpr std::uint32_t kIndexChunk = 1024;
+constexpr std::uint32_t kSharedIndexNames = 64 * kIndexChunk;
+std::atomic<const char* const*> indexChunks[kSharedIndexNames / kIndexChunk];
+std::mutex indexChunksMutex;
+
 // The arenas of the nodes a load ran on, by node. Never destroyed: a node with
 // static storage may release its arena during exit.
 std::mutex arenasMutex;
@@ -323,7 +330,7 @@ struct TJSONValue::Loader {
     TJSONStream& stream;
     TJSONArena& arena;
     std::vector<TJSONValue*> pending;
-    std::vector<std::string_view> indexNames;  // "0", "1", ... in the arena
+    std::vector<std::string_view> indexNames;  // names from kSharedIndexNames on, in the arena
     std::string scratch;                       // a string with escapes, while it is read
 
     char GetChar(bool skipBlanks);
@@ -333,10 +340,17 @@ struct TJSONValue::Loader {
     // The string's bytes, copied into the arena as TJSONText lays them out.
     std::string_view GetString();
     std::string_view CopyToArena(std::string_view bytes);
-    std::string_view IndexName(std::uint32_t index) {
-        return index < indexNames.size() ? indexNames[index] : MakeIndexName(index);
+    // The name of an array element, laid out as TJSONText reads it.
+    const char* IndexName(std::uint32_t index) {
+        if (index < kSharedIndexNames) {
+            const char* const* chunk = indexChunks[index / kIndexChunk].load(std::memory_order_acquire);
+            return (chunk ? chunk : MakeIndexChunk(index / kIndexChunk))[index % kIndexChunk];
+        }
+        index -= kSharedIndexNames;
+        return (index < indexNames.size() ? indexNames[index] : MakeIndexName(index)).data();
     }
     std::string_view MakeIndexName(std::uint32_t index);
+    [[gnu::noinline]] static const char* const* MakeIndexChunk(std::uint32_t chunk);
     double GetNumber();
     double ConvertNumber(std::string_view text, std::int64_t end);
     bool GetBoolean();
@@ -472,10 +486,27 @@ std::string_view TJSONValue::Loader::CopyToArena(std::string_view bytes) {
     return {TJSONText::Layout(p, bytes), bytes.size()};
 }
 
+const char* const* TJSONValue::Loader::MakeIndexChunk(std::uint32_t chunk) {
+    const std::lock_guard<std::mutex> lock(indexChunksMutex);
+    if (const char* const* done = indexChunks[chunk].load(std::memory_order_acquire)) return done;
+    // Up to five digits: length, digits and NUL fit into twelve bytes, 4-aligned.
+    constexpr std::size_t kSlot = 12;
+    auto* bytes = static_cast<char*>(::operator new(kIndexChunk * kSlot));
+    auto* names = new const char*[kIndexChunk];
+    for (std::uint32_t i = 0; i < kIndexChunk; ++i) {
+        char digits[16];
+        const auto r = std::to_chars(digits, digits + sizeof digits, chunk * kIndexChunk + i);
+        names[i] = TJSONText::Layout(bytes + i * kSlot,
+                                     std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+    }
+    indexChunks[chunk].store(names, std::memory_order_release);
+    return names;
+}
+
 std::string_view TJSONValue::Loader::MakeIndexName(std::uint32_t index) {
     while (indexNames.size() <= index) {
         char digits[16];
-        const auto r = std::to_chars(digits, digits + sizeof digits, indexNames.size());
+        const auto r = std::to_chars(digits, digits + sizeof digits, kSharedIndexNames + indexNames.size());
         indexNames.push_back(CopyToArena(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits))));
     }
     return indexNames[index];
@@ -824,8 +855,7 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
             child->InArena = true;
             child->Name.SetCounted();
             child->Text.SetCounted();
-            const std::string_view name = isObject ? loader.GetString() : loader.IndexName(counter);
-            child->Name.SetView(name.data());
+            child->Name.SetView(isObject ? loader.GetString().data() : loader.IndexName(counter));
             if (isObject && loader.GetChar(true) != ':')
                 Raise("colon expected at pos ", loader.stream.Position() - 1);
             // Numbers and strings right at the reader's position are read here,

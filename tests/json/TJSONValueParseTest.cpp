@@ -424,3 +424,18 @@ TEST(TJSONValueParse, RandomNumberTextsMatchStrtodBitForBit) {
         }
     }
 }
+
+TEST(TJSONValueParse, ElementNamesAreTheirIndexesInEveryRange) {
+    // Names up to 65535 are shared between trees, later ones made per load: both must read alike.
+    std::string doc = "[0";
+    for (int i = 1; i < 66000; ++i) doc += ",0";
+    doc += "]";
+    for (int load = 0; load < 2; ++load) {
+        const ParseResult r = Parse(doc);
+        ASSERT_TRUE(r.ok) << r.message;
+        for (int i : {0, 9, 10, 1023, 1024, 9999, 65535, 65536, 65537, 65999}) {
+            EXPECT_EQ(r.root->GetByIndex(i)->Name, std::to_string(i));
+            EXPECT_EQ(r.root->FindByName(std::to_string(i)), r.root->GetByIndex(i));
+        }
+    }
+}
