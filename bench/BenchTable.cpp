@@ -24,8 +24,9 @@ struct Row {
     bool wall = false;
     double slowest = -1;
     std::string extra;
-    int report = 0;      // which report, then the order of registration: a program that
-    double family = 0;   // interleaves its repetitions lists them out of that order
+    // Registration order (report, family, instance): with interleaved repetitions the
+    // report lists runs shuffled, and ours must still come first in its case.
+    double order = 0;
 };
 
 double ToMs(double t, const std::string& unit) {
@@ -77,8 +78,8 @@ int main(int argc, char** argv) {
             auto [it, fresh] = index.emplace(run, rows.size());
             if (fresh) {
                 Row r;
-                r.report = a;
-                if (const TJSONValue* f = b->ByPath("family_index")) r.family = f->Number;
+                r.order = a * 1e9 + b->DefValue("family_index", std::int32_t(0)) * 1e3 +
+                          b->DefValue("per_family_instance_index", std::int32_t(0));
                 const std::size_t slash = run.rfind('/');
                 r.group = slash == std::string::npos ? run : run.substr(0, slash);
                 r.impl = slash == std::string::npos ? run : run.substr(slash + 1);
@@ -116,9 +117,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
-        return x.report != y.report ? x.report < y.report : x.family < y.family;
-    });
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.order < y.order; });
     std::printf(
         "| case | implementation | median (CPU, or wall*) | MB/s | cv | ours vs this | target | notes |\n");
     std::printf("|---|---|---:|---:|---:|---:|---|---|\n");

@@ -2,6 +2,9 @@
 // parses the same bytes from memory into a complete tree and frees it.
 // The first benchmark of each document is ours; a peer's "target" counter is
 // the speed ratio ours must reach against it (shown by zoren_bench_table).
+// On a shared machine the load changes between two benchmarks; the "paired"
+// cases therefore alternate ours and RapidJSON within one benchmark, each
+// parse timed on the thread's CPU clock, and report the ratio of the sums.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <simdjson.h>
@@ -10,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -44,6 +48,57 @@ void Ours(benchmark::State& state, const Input* in) {
         benchmark::DoNotOptimize(v.Count());
     }
     Finish(state, *in);
+}
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool ParseOurs(const Input& in) {
+    TJSONStream s(in.bytes);
+    TJSONValue v;
+    try {
+        v.LoadFromStream(s, "");
+    } catch (const EJSONException&) {
+        return false;
+    }
+    benchmark::DoNotOptimize(v.Count());
+    return true;
+}
+
+bool ParseRapid(const Input& in) {
+    rapidjson::Document d;
+    d.Parse(in.bytes.data(), in.bytes.size());
+    benchmark::DoNotOptimize(d.MemberCount());
+    return !d.HasParseError();
+}
+
+// "ratio" is RapidJSON's CPU time over ours (above 1: ours is faster); the
+// order of the two flips every iteration so that neither always runs on a
+// cache the other has warmed.
+void Paired(benchmark::State& state, const Input* in) {
+    double ours = 0, rapid = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const bool oursNow = (k == 0) != flip;
+            const double t0 = ThreadSeconds();
+            const bool ok = oursNow ? ParseOurs(*in) : ParseRapid(*in);
+            const double t1 = ThreadSeconds();
+            if (!ok) {
+                state.SkipWithError("parse error");
+                return;
+            }
+            (oursNow ? ours : rapid) += t1 - t0;
+        }
+        flip = !flip;
+    }
+    state.counters["ratio"] = ours > 0 ? rapid / ours : 0;
+    state.counters["ours_ms"] = state.iterations() > 0 ? ours * 1e3 / static_cast<double>(state.iterations()) : 0;
+    state.counters["rapidjson_ms"] =
+        state.iterations() > 0 ? rapid * 1e3 / static_cast<double>(state.iterations()) : 0;
 }
 
 void RapidJson(benchmark::State& state, const Input* in) {
@@ -130,6 +185,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((prefix + "QJsonDocument").c_str(), QtJson, &in)
             ->Unit(benchmark::kMillisecond);
     }
+    for (const auto& in : inputs)
+        benchmark::RegisterBenchmark(("json-paired/" + in.name + "/TJSONValue+RapidJSON").c_str(), Paired, &in)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

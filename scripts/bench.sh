@@ -21,8 +21,16 @@ for program in "$BUILD_DIR"/bench/zoren_bench_*; do
   name=$(basename "$program")
   [ "$name" = zoren_bench_table ] && continue
   [ -x "$program" ] || continue
-  echo "bench: running $name ($REPETITIONS repetitions; console output in $results/$name.log)" >&2
-  "$program" --benchmark_repetitions="$REPETITIONS" --benchmark_min_time="$MIN_TIME" \
+  reps=$REPETITIONS
+  extra=()
+  # The JSON reader's ratios against RapidJSON are goals: at least 15 repetitions,
+  # interleaved so that a change of the machine's load reaches every reader alike.
+  if [ "$name" = zoren_bench_json ]; then
+    [ "$reps" -lt 15 ] && reps=15
+    extra=(--benchmark_enable_random_interleaving=true)
+  fi
+  echo "bench: running $name ($reps repetitions; console output in $results/$name.log)" >&2
+  "$program" --benchmark_repetitions="$reps" --benchmark_min_time="$MIN_TIME" "${extra[@]}" \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >"$results/$name.log" 2>&1 ||
     { echo "bench: $name failed, see $results/$name.log" >&2; exit 1; }

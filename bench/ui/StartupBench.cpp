@@ -166,8 +166,19 @@ int main(int argc, char* argv[]) {
         // One untimed start of each fills the file cache.
         StartOnce(ourCommand, c.registerSize);
         StartOnce(peerCommand, c.registerSize);
-        std::vector<double> ourTimes, peerTimes, ourCpu, peerCpu;
+        std::vector<double> ourTimes, peerTimes, ourCpu, peerCpu, emptyTimes, emptyCpus;
+        // A large register is measured against the program's own empty start, taken
+        // in the same rounds, so that a change of the machine's load between the
+        // cases does not enter the ratio.
+        const bool withEmpty = c.registerSize > 500;
         for (int r = 0; r < runs; ++r) {
+            if (withEmpty) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+                if (const auto t = StartOnce(ourCommand, 0)) {
+                    emptyTimes.push_back(t->wall);
+                    emptyCpus.push_back(t->cpu);
+                }
+            }
             // Alternating which goes first spreads any drift of the machine over both.
             for (int k = 0; k < 2; ++k) {
                 const bool mine = (r + k) % 2 == 0;
@@ -194,8 +205,11 @@ int main(int argc, char* argv[]) {
         const double ac = Median(ourCpu), bc = Median(peerCpu);
         std::printf("%s-cpu | ours %.1f ms | qt-minimal-window %.1f ms | ratio %.2f\n", c.name, ac, bc,
                     bc > 0 ? ac / bc : 0.0);
-        // A large register is measured against the program's own empty start.
-        if (c.registerSize > 500 && emptyWall > 0) {
+        if (withEmpty && !emptyTimes.empty()) {
+            emptyWall = Median(emptyTimes);
+            emptyCpu = Median(emptyCpus);
+        }
+        if (withEmpty && emptyWall > 0) {
             std::printf("%s | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, a,
                         emptyWall, a / emptyWall);
             std::printf("%s-cpu | ours %.1f ms | ours-empty-register %.1f ms | ratio %.2f\n", c.name, ac,

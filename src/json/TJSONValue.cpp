@@ -6,6 +6,8 @@
 
 #include <charconv>
 
+#include "json/PowersOfFive.h"
+
 #include "platform/FileSystem.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,7 +16,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <system_error>
 
 namespace {
@@ -99,7 +103,62 @@ inline bool ExtendedQuotient(std::uint64_t mantissa, int exp10, double& out) {
 #endif
 }
 
+// mantissa * 10^exp10 correctly rounded, for a mantissa of at most 19 digits
+// (exact in 64 bits, not zero), through one or two 64x128-bit products with a
+// truncated power of five. False where the truncation leaves the rounding in
+// doubt, at an exact halfway point, or where the result is subnormal or
+// infinite: those are left to the other conversions.
+inline bool ProductQuotient(std::uint64_t mantissa, int exp10, double& out) {
+    using json_powers::kMaxPower;
+    using json_powers::kMinPower;
+    using json_powers::kPowersOfFive;
+    if (exp10 < kMinPower || exp10 > kMaxPower || mantissa == 0) return false;
+    const int lz = std::countl_zero(mantissa);
+    const std::uint64_t w = mantissa << lz;
+    const std::size_t index = 2 * static_cast<std::size_t>(exp10 - kMinPower);
+    unsigned __int128 product = static_cast<unsigned __int128>(w) * kPowersOfFive[index];
+    std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+    std::uint64_t low = static_cast<std::uint64_t>(product);
+    // 53 bits of result, one to round with, one for the leading bit's place:
+    // the nine bits below them decide whether the lower word must be refined.
+    constexpr std::uint64_t kPrecisionMask = 0xFFFFFFFFFFFFFFFFULL >> 55;
+    if ((high & kPrecisionMask) == kPrecisionMask) {
+        const std::uint64_t second =
+            static_cast<std::uint64_t>((static_cast<unsigned __int128>(w) * kPowersOfFive[index + 1]) >> 64);
+        low += second;
+        if (second > low) ++high;
+        // Still all ones: the truncated tail of the power may carry into the result.
+        if (low == 0xFFFFFFFFFFFFFFFFULL && (exp10 < -27 || exp10 > 55)) return false;
+    }
+    const int upperBit = static_cast<int>(high >> 63);
+    std::uint64_t significand = high >> (upperBit + 64 - 52 - 3);
+    // floor(log2(10^exp10)) + 63, the binary exponent of the product.
+    const int power = (((152170 + 65536) * exp10) >> 16) + 63;
+    int biased = power + upperBit - lz + 1023;
+    if (biased <= 0 || biased >= 0x7FF) return false;
+    // The bits below the rounding bit are all zero: possibly an exact halfway point.
+    if (low <= 1 && (significand & 3) == 1 && (significand << (upperBit + 64 - 52 - 3)) == high) return false;
+    significand += significand & 1;
+    significand >>= 1;
+    if (significand >= (std::uint64_t(2) << 52)) {
+        significand = std::uint64_t(1) << 52;
+        ++biased;
+    }
+    if (biased >= 0x7FF) return false;
+    const std::uint64_t bits = (significand & ~(std::uint64_t(1) << 52)) | (std::uint64_t(biased) << 52);
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// How many of the k digits at the low end of v (first digit in the lowest
+// byte) remain after their leading zeros.
+inline int SignificantDigits(std::uint64_t v, int k) {
+    std::uint64_t x = v ^ 0x3030303030303030ULL;
+    if (k < 8) x &= (std::uint64_t(1) << (8 * k)) - 1;
+    return x == 0 ? 0 : k - (__builtin_ctzll(x) >> 3);
+}
 
 // Takes the run of up to eight digits at q into the mantissa in one step, when
 // eight bytes can be read and the run keeps the mantissa within 19 significant
@@ -121,13 +180,27 @@ inline int TakeDigits(const char*& q, const char* end, std::uint64_t& mantissa, 
     if (!wasZero)
         significant += k;
     else
-        for (std::uint64_t e = mantissa; e != 0; e /= 10) ++significant;
+        significant += SignificantDigits(v, k);
     q += k;
     return k;
 }
 
 constexpr bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Where the reader stands after a number whose bytes end at p: past the blanks
+// that follow it, when the byte after them ends the number; -1 when more
+// number bytes follow the blanks (they join the number) or the input ends.
+inline std::int64_t NumberEnd(const char* d, std::int64_t p, std::int64_t size) {
+    if (p >= size) return -1;
+    unsigned char c = static_cast<unsigned char>(d[p]);
+    if (IsBlank(c)) {
+        p = SkipBlanks(d, p, size);
+        if (p >= size) return -1;
+        c = static_cast<unsigned char>(d[p]);
+    }
+    return IsNumberByte(c) ? -1 : p;
 }
 
 [[noreturn]] void Raise(const char* prefix, std::int64_t pos) {
@@ -220,6 +293,21 @@ namespace {
 // holds nothing but arena memory and is released without being visited.
 std::atomic<std::int64_t> heapInArena{0};
 
+// The names "0" to "65535" of array elements, shared by every tree and never
+// released, in chunks made on first use: a load no longer writes them anew.
+constexpr std::uint32_t kIndexChunk = 1024;
+constexpr std::uint32_t kSharedIndexNames = 64 * kIndexChunk;
+std::atomic<const char* const*> indexChunks[kSharedIndexNames / kIndexChunk];
+std::mutex indexChunksMutex;
+
+// The arenas of the nodes a load ran on, by node. Never destroyed: a node with
+// static storage may release its arena during exit.
+std::mutex arenasMutex;
+std::unordered_map<const TJSONValue*, std::unique_ptr<TJSONArena>>& Arenas() {
+    static auto* table = new std::unordered_map<const TJSONValue*, std::unique_ptr<TJSONArena>>();
+    return *table;
+}
+
 bool ArenaNodesHoldHeap() {
     return heapInArena.load(std::memory_order_relaxed) != 0 || TJSONText::OwnedInArena() != 0;
 }
@@ -242,7 +330,7 @@ struct TJSONValue::Loader {
     TJSONStream& stream;
     TJSONArena& arena;
     std::vector<TJSONValue*> pending;
-    std::vector<std::string_view> indexNames;  // "0", "1", ... in the arena
+    std::vector<std::string_view> indexNames;  // names from kSharedIndexNames on, in the arena
     std::string scratch;                       // a string with escapes, while it is read
 
     char GetChar(bool skipBlanks);
@@ -252,21 +340,44 @@ struct TJSONValue::Loader {
     // The string's bytes, copied into the arena as TJSONText lays them out.
     std::string_view GetString();
     std::string_view CopyToArena(std::string_view bytes);
-    std::string_view IndexName(std::uint32_t index) {
-        return index < indexNames.size() ? indexNames[index] : MakeIndexName(index);
+    // The name of an array element, laid out as TJSONText reads it.
+    const char* IndexName(std::uint32_t index) {
+        if (index < kSharedIndexNames) {
+            const char* const* chunk = indexChunks[index / kIndexChunk].load(std::memory_order_acquire);
+            return (chunk ? chunk : MakeIndexChunk(index / kIndexChunk))[index % kIndexChunk];
+        }
+        index -= kSharedIndexNames;
+        return (index < indexNames.size() ? indexNames[index] : MakeIndexName(index)).data();
     }
     std::string_view MakeIndexName(std::uint32_t index);
+    [[gnu::noinline]] static const char* const* MakeIndexChunk(std::uint32_t chunk);
     double GetNumber();
     double ConvertNumber(std::string_view text, std::int64_t end);
     bool GetBoolean();
     void GetNull();
 };
 
-static_assert(sizeof(TJSONValue) <= 48, "a node is six words: a large document is millions of them");
+static_assert(sizeof(TJSONValue) <= 40, "a node is five words: a large document is millions of them");
 
 TJSONValue::~TJSONValue() {
     ReleaseChildren();
-    if (Arena && InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
+    ReleaseArena();
+}
+
+void TJSONValue::ReleaseArena() noexcept {
+    if (!OwnsArena) return;
+    std::unique_ptr<TJSONArena> arena;
+    {
+        const std::lock_guard<std::mutex> lock(arenasMutex);
+        auto& table = Arenas();
+        const auto it = table.find(this);
+        if (it != table.end()) {
+            arena = std::move(it->second);
+            table.erase(it);
+        }
+    }
+    OwnsArena = false;
+    if (InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void TJSONValue::ReleaseChildren() noexcept {
@@ -293,10 +404,7 @@ void TJSONValue::Clear() {
     ReleaseChildren();
     Name.clear();  // before the arena it may point into
     Text.clear();
-    if (Arena) {
-        Arena.reset();
-        if (InArena) heapInArena.fetch_sub(1, std::memory_order_relaxed);
-    }
+    ReleaseArena();
     ValueType = TJSONValueType::jtNull;
 }
 
@@ -312,11 +420,16 @@ void TJSONValue::LoadFromStream(TJSONStream& stream, std::string_view name) {
     // The name may be a text of the tree that Clear releases.
     const std::string keptName(name);
     Clear();
-    auto arena = std::make_unique<TJSONArena>();
-    Loader loader{stream, *arena, {}, {}, {}};
-    Name.SetView(loader.CopyToArena(keptName).data());
-    Arena = std::move(arena);
+    auto owned = std::make_unique<TJSONArena>();
+    TJSONArena& arena = *owned;
+    {
+        const std::lock_guard<std::mutex> lock(arenasMutex);
+        Arenas()[this] = std::move(owned);
+    }
+    OwnsArena = true;
     if (InArena) heapInArena.fetch_add(1, std::memory_order_relaxed);
+    Loader loader{stream, arena, {}, {}, {}};
+    Name.SetView(loader.CopyToArena(keptName).data());
     loader.pending.reserve(256);
     LoadNode(*this, 0, loader);
 }
@@ -373,10 +486,27 @@ std::string_view TJSONValue::Loader::CopyToArena(std::string_view bytes) {
     return {TJSONText::Layout(p, bytes), bytes.size()};
 }
 
+const char* const* TJSONValue::Loader::MakeIndexChunk(std::uint32_t chunk) {
+    const std::lock_guard<std::mutex> lock(indexChunksMutex);
+    if (const char* const* done = indexChunks[chunk].load(std::memory_order_acquire)) return done;
+    // Up to five digits: length, digits and NUL fit into twelve bytes, 4-aligned.
+    constexpr std::size_t kSlot = 12;
+    auto* bytes = static_cast<char*>(::operator new(kIndexChunk * kSlot));
+    auto* names = new const char*[kIndexChunk];
+    for (std::uint32_t i = 0; i < kIndexChunk; ++i) {
+        char digits[16];
+        const auto r = std::to_chars(digits, digits + sizeof digits, chunk * kIndexChunk + i);
+        names[i] = TJSONText::Layout(bytes + i * kSlot,
+                                     std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+    }
+    indexChunks[chunk].store(names, std::memory_order_release);
+    return names;
+}
+
 std::string_view TJSONValue::Loader::MakeIndexName(std::uint32_t index) {
     while (indexNames.size() <= index) {
         char digits[16];
-        const auto r = std::to_chars(digits, digits + sizeof digits, indexNames.size());
+        const auto r = std::to_chars(digits, digits + sizeof digits, kSharedIndexNames + indexNames.size());
         indexNames.push_back(CopyToArena(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits))));
     }
     return indexNames[index];
@@ -530,11 +660,35 @@ double TJSONValue::Loader::GetNumber() {
         int significant = 0;
         int exp10 = 0;
         int mantissaDigits = 0;
-        for (int k = 8; k == 8;) {
+        bool integerPartRead = false;
+        // Integers of up to seven digits, most numbers of a configuration, in one step;
+        // a fraction or exponent after them continues below.
+        if (end - q >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, q, 8);
+            const std::uint64_t notDigit =
+                ((v + 0x4646464646464646ULL) | (v - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+            const int k = notDigit == 0 ? 0 : __builtin_ctzll(notDigit) >> 3;
+            if (k != 0) {
+                const std::int64_t after = NumberEnd(d, q + k - d, size);
+                if (after >= 0) {
+                    stream.SetPosition(after);
+                    const std::uint64_t digits = (v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k));
+                    const double x = static_cast<double>(EightDigitsValue(digits));
+                    return negative ? -x : x;
+                }
+                mantissa = EightDigitsValue((v << (8 * (8 - k))) | (0x3030303030303030ULL >> (8 * k)));
+                significant = SignificantDigits(v, k);
+                mantissaDigits = k;
+                q += k;
+                integerPartRead = true;
+            }
+        }
+        for (int k = integerPartRead ? 0 : 8; k == 8;) {
             k = TakeDigits(q, end, mantissa, significant);
             mantissaDigits += k;
         }
-        while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
+        while (!integerPartRead && q < end && IsDigit(static_cast<unsigned char>(*q))) {
             if (significant < 19) {
                 mantissa = mantissa * 10 + std::uint64_t(*q - '0');
                 if (mantissa != 0) ++significant;
@@ -579,9 +733,9 @@ double TJSONValue::Loader::GetNumber() {
             wellFormed = expDigits > 0;
             exp10 += expNegative ? -e : e;
         }
-        if (wellFormed && q < end && !IsNumberByte(static_cast<unsigned char>(*q)) &&
-            !IsBlank(static_cast<unsigned char>(*q))) {
-            stream.SetPosition(q - d);
+        const std::int64_t after = wellFormed ? NumberEnd(d, q - d, size) : -1;
+        if (after >= 0) {
+            stream.SetPosition(after);
             static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -593,7 +747,8 @@ double TJSONValue::Loader::GetNumber() {
                 return negative ? -v : v;
             }
             double v;
-            if (significant <= 19 && ExtendedQuotient(mantissa, exp10, v)) return negative ? -v : v;
+            if (significant <= 19 && (ProductQuotient(mantissa, exp10, v) || ExtendedQuotient(mantissa, exp10, v)))
+                return negative ? -v : v;
             const std::string_view text(d + start, static_cast<std::size_t>(q - (d + start)));
             return ConvertNumber(text, q - d);
         }
@@ -692,15 +847,30 @@ void TJSONValue::LoadNode(TJSONValue& node, int depth, Loader& loader) {
         for (std::uint32_t counter = 0;; ++counter) {
             // Arena nodes are never destroyed one by one while nothing of theirs is
             // on the heap, so a failed child needs no clean-up.
-            auto* child = new (loader.arena.Allocate(sizeof(TJSONValue))) TJSONValue();
+            void* place = loader.arena.Allocate(sizeof(TJSONValue));
+            // The arena is written front to back: ask for the lines a few nodes ahead
+            // before the stores reach them.
+            __builtin_prefetch(static_cast<char*>(place) + 512, 1);
+            auto* child = new (place) TJSONValue();
             child->InArena = true;
             child->Name.SetCounted();
             child->Text.SetCounted();
-            const std::string_view name = isObject ? loader.GetString() : loader.IndexName(counter);
-            child->Name.SetView(name.data());
+            child->Name.SetView(isObject ? loader.GetString().data() : loader.IndexName(counter));
             if (isObject && loader.GetChar(true) != ':')
                 Raise("colon expected at pos ", loader.stream.Position() - 1);
-            LoadNode(*child, depth + 1, loader);
+            // Numbers and strings right at the reader's position are read here,
+            // without the call that every other value takes.
+            const std::int64_t at = loader.stream.Position();
+            const unsigned char first = at < loader.stream.Size() ? loader.stream.Data()[at] : ' ';
+            if (IsDigit(first) || first == '-') {
+                child->ValueType = TJSONValueType::jtNumber;
+                child->Number = loader.GetNumber();
+            } else if (first == '"') {
+                child->ValueType = TJSONValueType::jtString;
+                child->Text.SetView(loader.GetString().data());
+            } else {
+                LoadNode(*child, depth + 1, loader);
+            }
             loader.pending.push_back(child);
             const char c = loader.GetChar(true);
             if (c == (isObject ? '}' : ']')) break;

@@ -83,9 +83,13 @@ public:
     TJSONValueType ValueType = TJSONValueType::jtNull;
 
 private:
-    // Kept in the padding after ValueType: a node is six words.
+    // Kept in the padding after ValueType: a node is five words.
     bool InArena = false;     // made by a load, in its arena; never deleted one by one
     bool KidsInHeap = false;  // Kids came from new[] (AddValue), not from an arena
+    // A load ran on this node: the arena of its descendants and their texts is
+    // held for it in a table beside the tree (most nodes never own one, so the
+    // pointer is not kept in every node).
+    bool OwnsArena = false;
     std::uint32_t KidCount = 0;
 
 public:
@@ -98,7 +102,7 @@ private:
     static void LoadNode(TJSONValue& node, int depth, Loader& loader);
     static void KeepChildren(TJSONValue& node, std::size_t first, Loader& loader);
 
+    void ReleaseArena() noexcept;
+
     TJSONValue** Kids = nullptr;
-    // The arena of the last load run on this node: its descendants and their texts.
-    std::unique_ptr<TJSONArena> Arena;
 };

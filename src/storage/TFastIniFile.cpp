@@ -31,7 +31,7 @@ TFastIniFile::~TFastIniFile() {
 }
 
 void TFastIniFile::ClearSections() {
-    first_.clear();
+    first_.Clear();
     sections_.clear();
 }
 
@@ -125,13 +125,24 @@ bool TFastIniFile::Save() {
 TIniSection* TFastIniFile::AddSection(std::string_view name) {
     sections_.push_back(std::make_unique<TIniSection>(name));
     TIniSection* section = sections_.back().get();
-    first_.emplace(section->Name(), section);  // keeps an earlier section of that name
+    section->position_ = sections_.size() - 1;
+    first_.Insert(section);  // keeps an earlier section of that name
     return section;
 }
 
 TIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    auto it = first_.find(name.empty() ? ini::kNoName : name);
-    return it == first_.end() ? nullptr : it->second;
+    const std::string_view key = name.empty() ? ini::kNoName : name;
+    const std::size_t hint = hint_.load(std::memory_order_relaxed);
+    if (hint < sections_.size()) {
+        TIniSection* s = sections_[hint].get();
+        if (s->FirstOfName() && ini::NamesEqual(s->Name(), key)) {
+            hint_.store(hint + 1, std::memory_order_relaxed);
+            return s;
+        }
+    }
+    TIniSection* s = first_.Find(key);
+    if (s) hint_.store(s->position_ + 1, std::memory_order_relaxed);
+    return s;
 }
 
 TIniSection* TFastIniFile::SectionAt(int index) const {
@@ -148,13 +159,14 @@ void TFastIniFile::EraseSection(std::string_view name) {
     if (!section) return;
     auto pos =
         std::find_if(sections_.begin(), sections_.end(), [&](const auto& s) { return s.get() == section; });
-    first_.erase(section->Name());
+    first_.Erase(section->Name());
     std::unique_ptr<TIniSection> removed = std::move(*pos);
     pos = sections_.erase(pos);
+    for (auto later = pos; later != sections_.end(); ++later) --(*later)->position_;
     // A later section of the same name becomes the first one.
     auto next = std::find_if(pos, sections_.end(),
                              [&](const auto& s) { return ini::NamesEqual(s->Name(), removed->Name()); });
-    if (next != sections_.end()) first_.emplace((*next)->Name(), next->get());
+    if (next != sections_.end()) first_.Insert(next->get());
     Modified = true;
 }
 

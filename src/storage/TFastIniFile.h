@@ -3,15 +3,16 @@
 // is destroyed after a change.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "storage/IniName.h"
 #include "storage/TFormBounds.h"
 #include "storage/TIniSection.h"
+#include "storage/TSectionIndex.h"
 
 class TFastIniFile {
 public:
@@ -78,5 +79,8 @@ private:
 
     std::vector<std::unique_ptr<TIniSection>> sections_;
     // The first section of each name, so lookups in a large register stay constant-time.
-    std::unordered_map<std::string_view, TIniSection*, ini::NameHash, ini::NameEqual> first_;
+    TSectionIndex first_;
+    // Where the next lookup looks first: the register is read and written
+    // section after section, in file order. Atomic because lookups are const.
+    mutable std::atomic<std::size_t> hint_{0};
 };

@@ -3,6 +3,7 @@
 
 #include "storage/TIniParam.h"
 
+#include <cstddef>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -25,7 +26,14 @@ public:
     int ReadInteger(std::string_view key, int def) const;
     void WriteInteger(std::string_view key, int value);
 
+    // True while this is the first section of its name in its document.
+    bool FirstOfName() const { return firstOfName_; }
+
 private:
+    friend class TFastIniFile;
+    friend class TSectionIndex;
+    std::size_t position_ = 0;  // index in its document, kept by TFastIniFile
+    bool firstOfName_ = false;  // kept by the document's TSectionIndex
     std::string name_;
     // Entries in one array, not one allocation each: a register is 80,000 entries.
     std::vector<TIniParam> params_;

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -341,5 +342,102 @@ TEST(TJSONValueParse, ManyLongNumbersMatchTheLibraryConversion) {
         const std::string& t = texts[std::size_t(i)];
         std::from_chars(t.data(), t.data() + t.size(), expected);
         ASSERT_EQ(r.root->GetByIndex(i)->Number, expected) << t;
+    }
+}
+
+TEST(TJSONValueParse, RandomNumberTextsMatchStrtodBitForBit) {
+    // Every conversion path (small integers, exact products, the 128-bit product,
+    // the extended quotient, the library's conversion) must give the same bits as
+    // a correctly rounding strtod, whether the number ends at a comma or a blank.
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    auto digits = [&next](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + next() % 10));
+        return s;
+    };
+    std::vector<std::string> texts;
+    char buf[80];
+    for (int i = 0; i < 120000; ++i) {
+        std::string t = next() % 3 == 0 ? "-" : "";
+        switch (i % 6) {
+            case 0:  // integers of 1 to 22 digits
+                t += digits(1 + int(next() % 22));
+                break;
+            case 1: {  // a point anywhere in up to 25 digits, an exponent across the double range
+                const std::string m = digits(1 + int(next() % 25));
+                const std::size_t point = next() % (m.size() + 1);
+                t += (point == 0 ? "0" : m.substr(0, point)) + "." + m.substr(point);
+                if (next() % 2) t += (next() % 2 ? "e" : "E") + std::to_string(int(next() % 660) - 340);
+                break;
+            }
+            case 2: {  // random doubles at 15, 16 and 17 significant digits
+                double d;
+                const std::uint64_t bits = next() & 0x7FFFFFFFFFFFFFFFULL;
+                std::memcpy(&d, &bits, sizeof d);
+                if (!std::isfinite(d)) d = 1.5;
+                std::snprintf(buf, sizeof buf, "%.*e", 14 + int(next() % 3), d);
+                t += buf;
+                break;
+            }
+            case 3:
+            case 4: {  // near the midpoint of two neighbouring doubles: the ambiguous cases
+                double d;
+                const std::uint64_t bits = (next() % 0x7FE0000000000000ULL) + 1;
+                std::memcpy(&d, &bits, sizeof d);
+                const long double mid =
+                    (static_cast<long double>(d) + static_cast<long double>(std::nextafter(d, 2 * d))) / 2;
+                std::snprintf(buf, sizeof buf, "%.*Le", i % 6 == 3 ? 18 : 16 + int(next() % 12), mid);
+                t += buf;
+                break;
+            }
+            default: {  // short decimals with small exponents, as configuration files hold
+                t += digits(1 + int(next() % 8)) + "." + digits(int(next() % 10));
+                if (next() % 3 == 0) t += "e" + std::to_string(int(next() % 50) - 25);
+                break;
+            }
+        }
+        const double expected = std::strtod(t.c_str(), nullptr);
+        if (std::isinf(expected)) continue;  // refused by the reader, covered by the case table
+        texts.push_back(t);
+    }
+    std::string doc = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) doc += texts[i] + (i % 2 ? " ," : ",");
+    doc.back() = ']';
+    const ParseResult r = Parse(doc);
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(r.root->Count(), static_cast<int>(texts.size()));
+    int mismatches = 0;
+    for (std::size_t i = 0; i < texts.size() && mismatches < 10; ++i) {
+        double expected = std::strtod(texts[i].c_str(), nullptr);
+        if (expected == 0) expected = std::signbit(expected) ? -0.0 : 0.0;
+        const double got = r.root->GetByIndex(static_cast<int>(i))->Number;
+        std::uint64_t a, b;
+        std::memcpy(&a, &expected, sizeof a);
+        std::memcpy(&b, &got, sizeof b);
+        if (a != b) {
+            ++mismatches;
+            ADD_FAILURE() << texts[i] << ": strtod " << expected << ", reader " << got;
+        }
+    }
+}
+
+TEST(TJSONValueParse, ElementNamesAreTheirIndexesInEveryRange) {
+    // Names up to 65535 are shared between trees, later ones made per load: both must read alike.
+    std::string doc = "[0";
+    for (int i = 1; i < 66000; ++i) doc += ",0";
+    doc += "]";
+    for (int load = 0; load < 2; ++load) {
+        const ParseResult r = Parse(doc);
+        ASSERT_TRUE(r.ok) << r.message;
+        for (int i : {0, 9, 10, 1023, 1024, 9999, 65535, 65536, 65537, 65999}) {
+            EXPECT_EQ(r.root->GetByIndex(i)->Name, std::to_string(i));
+            EXPECT_EQ(r.root->FindByName(std::to_string(i)), r.root->GetByIndex(i));
+        }
     }
 }

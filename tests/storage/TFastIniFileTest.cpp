@@ -92,6 +92,34 @@ TEST(TFastIniFile, FirstMatchWinsForSectionsAndKeys) {
     EXPECT_EQ(Picture(*ini), "[B]|y=3|[A]|x=5|");
 }
 
+TEST(TFastIniFile, SectionLookupStaysRightThroughManyAddsAndErases) {
+    // The section index moves entries when one is erased; after every erase each
+    // name must still find the first remaining section of that name.
+    TempDir dir;
+    TFastIniFile ini(dir / "register.ini", true);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = (i % 3 == 0 ? "object" : "OBJECT") + std::to_string(i % 1700);
+        ini.AddSection(name)->WriteString("i", std::to_string(i));
+        names.push_back(name);
+    }
+    auto firstOf = [&ini](const std::string& name) -> const TIniSection* {
+        for (int k = 0; k < ini.SectionCount(); ++k)
+            if (ini::NamesEqual(ini.SectionAt(k)->Name(), name)) return ini.SectionAt(k);
+        return nullptr;
+    };
+    std::uint32_t state = 7;
+    for (int round = 0; round < 1500; ++round) {
+        state = state * 1664525u + 1013904223u;
+        ini.EraseSection(names[(state >> 8) % names.size()]);
+        if (round % 100 != 0) continue;
+        for (int i = 0; i < 1700; ++i) {
+            const std::string name = "Object" + std::to_string(i);
+            ASSERT_EQ(ini.FindSection(name), firstOf(name)) << name << " after " << round << " erases";
+        }
+    }
+}
+
 TEST(TFastIniFile, NamesIgnoreOnlyLatinCase) {
     TempDir dir;
     std::string cyr = std::string("[Окно]\nШирина=1\nWidth=2\n"_w);
