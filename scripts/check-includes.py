@@ -22,7 +22,7 @@ ORDER = ["platform", "json", "storage", "dialogs", "registry", "config", "check"
 # document and its sections, the check's rule table and the checker it drives.
 WITHIN = [{"platform/HttpClient", "platform/HttpExchange"},
           {"platform/FileSystem", "platform/SaveLeftovers"},
-          {"storage/AppSettings", "storage/TFastIniFile", "storage/TIniSection"},
+          {"storage/AppSettings", "storage/TFastIniFile", "storage/TIniSection", "storage/TSectionIndex"},
           {"check/CheckRules", "check/ConfigChecker"}]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

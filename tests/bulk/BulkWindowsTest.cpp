@@ -34,7 +34,7 @@ class BulkFromMainWindow : public MainWindowRun {
 protected:
     TFormZorenMain& StartOver(FleetSimulator& sim) {
         TFormZorenMain& main = Start();
-        std::vector<ZOREN_OBJECT> reg = RegisterOf(sim, Home().Path());
+        std::vector<ZOREN_OBJECT> reg = RegisterOf(sim, Home().Path() + "/ZorEN_MQTT");
         for (std::size_t i = 0; i < reg.size(); ++i) reg[i].MqttId = int(1000 + i);
         // The documents as "read all" leaves them.
         TFleetProgress progress(TFleetMode::Read, reg);

@@ -3,6 +3,8 @@
 // check's findings and the publication record; on real folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config/MAIN_DATA.h"
 #include "history/ConfigHistory.h"
 #include "platform/Cp1251.h"
@@ -68,7 +70,9 @@ TEST(ReportModelTest, ReadsTheDocumentIntoBrokerBuildingBlocksAndTopicsWithTheir
     EXPECT_TRUE(ruml.Objects[1].Topics.empty());
 
     EXPECT_TRUE(c.Checked);
-    EXPECT_FALSE(HasErrors(c.Findings));
+    // The loop setting 7 is what the check calls an error; the report carries it.
+    EXPECT_TRUE(std::any_of(c.Findings.begin(), c.Findings.end(),
+                            [](const TFinding& f) { return f.Rule == "loop-type-range"; }));
 }
 
 TEST(ReportModelTest, ControllersWithoutAUsableDocumentAreReportedWithTheReason) {
@@ -106,7 +110,8 @@ TEST(ReportModelTest, ControllersWithoutAUsableDocumentAreReportedWithTheReason)
     EXPECT_EQ(s.WithoutFile, 2);
     EXPECT_EQ(s.Faulty, 1);
     EXPECT_EQ(s.NeverWritten, 5);
-    EXPECT_EQ(s.WithErrors, 1);
+    // The broken document and the "params" object that ends the reading of blocks.
+    EXPECT_EQ(s.WithErrors, 2);
     EXPECT_EQ(s.NotVerified, 5);
 }
 
@@ -151,8 +156,8 @@ TEST(ReportModelTest, TheNewestPublicationRecordIsTakenAndProgressCanCancel) {
     controllers.Add("Второй"_w, "second", "{}");
     std::string error;
     ASSERT_TRUE(
-        StorePublicationRecord(c.Path, {1000, "", "broker:1883", 4, 2, {"LFT/2/MOD", "LFT/2/XYZ"}}, error));
-    ASSERT_TRUE(StorePublicationRecord(c.Path, {2000, "", "broker:8883", 4, 4, {}}, error));
+        StorePublicationRecord(c.Path, {1000, "", "broker:1883", 4, 2, {"LFT/2/MOD", "LFT/2/XYZ"}, ""}, error));
+    ASSERT_TRUE(StorePublicationRecord(c.Path, {2000, "", "broker:8883", 4, 4, {}, ""}, error));
 
     TReport report;
     std::vector<int> seen;

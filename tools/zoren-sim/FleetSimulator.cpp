@@ -203,10 +203,20 @@ std::string FleetSimulator::Write(std::size_t i, const std::string& body) {
         if (static_cast<unsigned char>(body[std::size_t(pos)]) > ' ')
             return "configuration error: unexpected data at pos " + std::to_string(pos) + "\r\n";
     if (!ctl.keepsOld) {
-        std::lock_guard<std::mutex> lock(documentsMutex_);
-        documents_[i] = body;
+        std::function<void(std::size_t, const std::string&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(documentsMutex_);
+            documents_[i] = body;
+            hook = acceptedHook_;
+        }
+        if (hook) hook(i, body);
     }
     return std::string(kConfigurationAccepted);
+}
+
+void FleetSimulator::SetAcceptedHook(std::function<void(std::size_t, const std::string&)> hook) {
+    std::lock_guard<std::mutex> lock(documentsMutex_);
+    acceptedHook_ = std::move(hook);
 }
 
 void FleetSimulator::Serve() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <cstddef>
 #include <string>
@@ -59,6 +60,9 @@ public:
     std::size_t Writes() const { return writes_; }
     // The reply of a controller that refuses writes.
     static std::string RefusalText(std::size_t i);
+    // Called on the serving thread with a controller's index and the document it
+    // now serves, after each accepted write that it keeps (so it can publish it).
+    void SetAcceptedHook(std::function<void(std::size_t, const std::string&)> hook);
 
 private:
     void Serve();
@@ -74,5 +78,6 @@ private:
     std::atomic<std::size_t> writes_ = 0;
     mutable std::mutex documentsMutex_;
     std::vector<std::string> documents_;  // what each serves now
+    std::function<void(std::size_t, const std::string&)> acceptedHook_;  // under documentsMutex_
     std::thread thread_;
 };

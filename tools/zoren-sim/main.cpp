@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < sim.Controllers().size(); ++i)
                 if (sim.Controllers()[i].fault != TSimFault::Refused)
                     publisher->SetDocument(int(i) + 1, sim.Controllers()[i].document);
+            // An accepted write is published from then on, as a real controller would.
+            sim.SetAcceptedHook([p = publisher.get()](std::size_t i, const std::string& document) {
+                p->SetDocument(int(i) + 1, document);
+            });
         }
         std::printf("fleet of %d controllers ready\n", options.fleet);
         std::fflush(stdout);
