@@ -58,39 +58,23 @@ void TFormZorenMain::BuildServiceCommands() {
                     [this, lockRegister] { StartFleetOperation(this, TFleetMode::Check, lockRegister); })
         ->setObjectName(QStringLiteral("mFleetCheck"));
 
-    // Group edit and staged write of many controllers.
-    mService->addSeparator();
-    mService->addAction(ToQString("Изменить во всех ..."_w), this, [this] { StartBulkEdit(this, ObjectList.Get(SelectedRow())); })
-        ->setObjectName(QStringLiteral("mBulkEdit"));
-    mService->addAction(ToQString("Записать все конфигурации ..."_w), this, [this, lockRegister] { StartBulkWrite(this, ObjectList.Get(SelectedRow()), lockRegister); })
-        ->setObjectName(QStringLiteral("mBulkWrite"));
-
-    // Register export and import.
-    mService->addSeparator();
-    mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
-    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); })
-        ->setObjectName(QStringLiteral("mImportRegister"));
-
-    // The check of every controller's configuration.
-    mService->addSeparator();
+    // The check of every controller's local configuration, the rules across them included.
     mService
         ->addAction(ToQString("Проверить все конфигурации ..."_w), this,
                     [this] { ShowRegisterCheck(this, ObjectList); })
         ->setObjectName(QStringLiteral("mCheckAll"));
 
-    // The commissioning report: the selected controller, ticked ones or the whole register.
+    // Group edit and staged write of many controllers.
     mService->addSeparator();
-    QAction* mReport = mService->addAction(ToQString("Отчёт о наладке ..."_w));
-    mReport->setObjectName(QStringLiteral("mReport"));
-    connect(mReport, &QAction::triggered, this,
-            [this] { ShowReportDialog(this, ObjectList, ObjectList.Get(SelectedRow())); });
-    // The table's menu works on the selected row only, so without one it does nothing.
-    QAction* pmReport = new QAction(mReport->text(), this);
-    pmReport->setObjectName(QStringLiteral("pmReport"));
-    connect(pmReport, &QAction::triggered, this, [this] {
-        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) ShowReportDialog(this, ObjectList, object);
-    });
-    forSelected(pmReport);
+    mService
+        ->addAction(ToQString("Изменить во всех ..."_w), this,
+                    [this] { StartBulkEdit(this, ObjectList.Get(SelectedRow())); })
+        ->setObjectName(QStringLiteral("mBulkEdit"));
+    mService
+        ->addAction(
+            ToQString("Записать все конфигурации ..."_w), this,
+            [this, lockRegister] { StartBulkWrite(this, ObjectList.Get(SelectedRow()), lockRegister); })
+        ->setObjectName(QStringLiteral("mBulkWrite"));
 
     // Watching the broker.
     mService->addSeparator();
@@ -106,4 +90,25 @@ void TFormZorenMain::BuildServiceCommands() {
         if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow())) CheckPublication(this, *object);
     });
     forSelected(mVerify);
+
+    // The commissioning report: the selected controller, ticked ones or the whole register.
+    mService->addSeparator();
+    QAction* mReport = mService->addAction(ToQString("Отчёт о наладке ..."_w));
+    mReport->setObjectName(QStringLiteral("mReport"));
+    connect(mReport, &QAction::triggered, this,
+            [this] { ShowReportDialog(this, ObjectList, ObjectList.Get(SelectedRow())); });
+    // The table's menu works on the selected row only, so without one it does nothing.
+    QAction* pmReport = new QAction(mReport->text(), this);
+    pmReport->setObjectName(QStringLiteral("pmReport"));
+    connect(pmReport, &QAction::triggered, this, [this] {
+        if (const ZOREN_OBJECT* object = ObjectList.Get(SelectedRow()))
+            ShowReportDialog(this, ObjectList, object);
+    });
+    forSelected(pmReport);
+
+    // Register export and import.
+    mService->addSeparator();
+    mService->addAction(ToQString("Экспорт реестра ..."_w), this, [this] { ExportRegisterClick(*this); });
+    mService->addAction(ToQString("Импорт реестра ..."_w), this, [this] { ImportRegisterClick(*this); })
+        ->setObjectName(QStringLiteral("mImportRegister"));
 }

@@ -4,8 +4,8 @@
 #include "bulk/TFormBulkWrite.h"
 #include "dialogs/MessageDialogs.h"
 #include "fleet/FleetCommands.h"
-#include "fleet/TFormFleet.h"
 #include "fleet/FleetProgress.h"
+#include "fleet/TFormFleet.h"
 #include "history/HistoryRecording.h"
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT_LIST.h"
@@ -51,7 +51,8 @@ void StartBulkEdit(QWidget* main, const ZOREN_OBJECT* chosen) {
     window->show();
 }
 
-void StartBulkWrite(QWidget* main, const ZOREN_OBJECT* chosen, std::function<void(bool locked)> lockRegister) {
+void StartBulkWrite(QWidget* main, const ZOREN_OBJECT* chosen,
+                    std::function<void(bool locked)> lockRegister) {
     if (FormBulkWrite) {
         Raise(FormBulkWrite);
         return;

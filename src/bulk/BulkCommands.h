@@ -14,7 +14,8 @@ void StartBulkEdit(QWidget* main, const ZOREN_OBJECT* selected);
 // Opens the staged write window; lockRegister(true) turns the register's own
 // commands off while a write runs, lockRegister(false) on again. With the window
 // open it is brought forward instead.
-void StartBulkWrite(QWidget* main, const ZOREN_OBJECT* selected, std::function<void(bool locked)> lockRegister);
+void StartBulkWrite(QWidget* main, const ZOREN_OBJECT* selected,
+                    std::function<void(bool locked)> lockRegister);
 
 // The windows while they exist.
 extern TFormBulkEdit* FormBulkEdit;

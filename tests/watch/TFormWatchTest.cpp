@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -170,21 +172,30 @@ class WatchInMainWindow : public MainWindowRun {};
 
 }  // namespace
 
-TEST_F(WatchInMainWindow, CommandsEndTheServiceMenuAndTheContextMenuAndSettingsAreKept) {
+TEST_F(WatchInMainWindow, CommandsSitInTheServiceMenuAndTheContextMenuAndSettingsAreKept) {
     const std::string folder = Home().Path() + "/ZorEN_MQTT/Objects/dom1";
     std::filesystem::create_directories(folder);
     TempDir::WriteFile(folder + "/mqtt.json", R"({"mqtt":{"host":"10.1.1.1"}})");
     WriteIni("[OBJECT0]\r\nName=" + Utf8ToCp1251("Дом 1") + "\r\nIp=127.0.0.1\r\nPath=" + Utf8ToCp1251(folder) +
              "\r\n");
     TFormZorenMain& w = Start();
+    // One group of its own in "Сервис", and the same pair in the table's menu.
     const auto service = w.mService->actions();
-    ASSERT_GE(service.size(), 3);
-    EXPECT_TRUE(service[service.size() - 3]->isSeparator());
-    EXPECT_EQ(service[service.size() - 2]->text(), U("Наблюдать за брокером ..."));
-    EXPECT_EQ(service.back()->text(), U("Проверить публикацию"));
+    const auto watch = std::find_if(service.begin(), service.end(), [](const QAction* a) {
+        return a->objectName() == QStringLiteral("mWatchBroker");
+    });
+    ASSERT_NE(watch, service.end());
+    ASSERT_NE(watch + 1, service.end());
+    EXPECT_TRUE((*(watch - 1))->isSeparator());
+    EXPECT_EQ((*watch)->text(), U("Наблюдать за брокером ..."));
+    EXPECT_EQ((*(watch + 1))->text(), U("Проверить публикацию"));
     const auto popup = w.PopupMenu1->actions();
-    EXPECT_EQ(popup[popup.size() - 2]->objectName(), QStringLiteral("mWatchBroker"));
-    EXPECT_EQ(popup.back()->objectName(), QStringLiteral("mCheckPublication"));
+    const auto pm = std::find_if(popup.begin(), popup.end(), [](const QAction* a) {
+        return a->objectName() == QStringLiteral("mWatchBroker");
+    });
+    ASSERT_NE(pm, popup.end());
+    ASSERT_NE(pm + 1, popup.end());
+    EXPECT_EQ((*(pm + 1))->objectName(), QStringLiteral("mCheckPublication"));
 
     {
         TFormWatch form(&w, *ObjectList.Get(0));
