@@ -70,6 +70,8 @@ constexpr char Upper(char c) { return char(kUpper[static_cast<unsigned char>(c)]
 
 // 1251 bytes to UTF-8.
 std::string Cp1251ToUtf8(std::string_view text);
+// Appends one code point as UTF-8 (1 to 4 bytes).
+void AppendUtf8(std::string& out, char32_t cp);
 // UTF-8 to 1251 bytes; a character the code page lacks becomes '?', and an
 // invalid UTF-8 byte is taken as a 1251 byte of its own.
 std::string Utf8ToCp1251(std::string_view text);
