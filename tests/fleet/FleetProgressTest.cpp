@@ -6,6 +6,7 @@
 #include "platform/Cp1251.h"
 #include "registry/ZOREN_OBJECT.h"
 #include "storage/TFastIniFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -127,7 +128,9 @@ TEST(FleetProgress, ConnectionCapStaysWithinOneToSixtyFour) {
 
     // The settings file's key, as the window and zoren-cli both read it.
     EXPECT_EQ(FleetConnectionsSetting(nullptr), kFleetDefaultConnections);
-    TFastIniFile ini("unused.ini", true);
+    // In a folder of its own: the settings document may be saved when it goes.
+    TempDir dir;
+    TFastIniFile ini(dir.Path() + "/unused.ini", true);
     ini.WriteString("Other", "MaxConnections", "3");
     EXPECT_EQ(FleetConnectionsSetting(&ini), kFleetDefaultConnections) << "only section Fleet counts";
     for (auto [text, cap] : {std::pair<const char*, int>{"3", 3}, {"0", 1}, {"500", 64}}) {
