@@ -7,11 +7,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
-#include <QThread>
 #include <atomic>
-#include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/Cp1251.h"
@@ -114,20 +111,6 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file,
                                 const TReportProgress& progress) {
     TReportPdfResult result;
     EnsureFonts();
-    // The helper's thread (below) owns the font engines its layouts use, which the painting and
-    // the PDF's embedded fonts go on using: it is declared first, so that it ends only after the
-    // sections, the painter and the PDF writer are gone.
-    // A QThread, not a bare thread: the text document starts timers of its own.
-    struct THelper {
-        std::promise<void> painted;
-        std::promise<void> laidOut;
-        std::unique_ptr<QThread> thread;
-        ~THelper() {
-            if (!thread) return;
-            painted.set_value();
-            thread->wait();
-        }
-    } helper;
     QSaveFile out(QString::fromStdString(fs1251::NativePath(file)));
     if (!out.open(QIODevice::WriteOnly)) {
         result.error = file + ": " + Utf8ToCp1251(out.errorString().toStdString());
@@ -146,34 +129,22 @@ TReportPdfResult WriteReportPdf(const TReport& report, const std::string& file,
     const int steps = static_cast<int>(2 * n + 1);
     int step = 0;
     auto advance = [&] { return !progress || progress(++step, steps); };
-    // Sections are laid out on two threads: parsing and laying out the HTML is most of the work,
-    // and each section is a document of its own. Painting stays on this thread.
+    // Sections are laid out on this thread: a text document moved from a helper thread keeps
+    // timers started there, which this thread cannot stop (the sanitizer found their events leaked).
     std::vector<std::unique_ptr<QTextDocument>> sections(n);
     std::atomic<std::size_t> next{0};
     std::atomic<int> laid{0};
     std::atomic<bool> stop{false};
-    QThread* const here = QThread::currentThread();
     auto layOut = [&](bool reporting) {
         for (std::size_t i = next++; i < n && !stop; i = next++) {
             std::unique_ptr<QTextDocument> doc = writer.Lay(ReportSectionHtml(report, i));
             doc->pageCount();
-            if (QThread::currentThread() != here) doc->moveToThread(here);
             sections[i] = std::move(doc);
             ++laid;
             if (reporting && progress && !progress(laid, steps)) stop = true;
         }
     };
-    if (n >= 8 && std::thread::hardware_concurrency() > 1) {
-        helper.thread.reset(
-            QThread::create([&layOut, &helper, painted = helper.painted.get_future().share()] {
-                layOut(false);
-                helper.laidOut.set_value();
-                painted.wait();
-            }));
-        helper.thread->start();
-    }
     layOut(true);
-    if (helper.thread) helper.laidOut.get_future().wait();
     step = laid;
     if (stop) {
         result.cancelled = true;

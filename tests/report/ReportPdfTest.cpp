@@ -34,7 +34,7 @@ std::string PageText(const std::string& pdf, int page = 0) {
 
 class ReportPdfTest : public ::testing::Test {
 protected:
-    // more: further controllers, so that the sections are laid out on two threads.
+    // more: further controllers, so that the contents run over several pages.
     TReport Build(int more = 0) {
         for (int i = 0; i < more; ++i)
             controllers_.Add(std::string("Подъезд "_w) + std::to_string(i + 1), "p" + std::to_string(i),

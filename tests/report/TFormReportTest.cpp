@@ -23,7 +23,7 @@ class TFormReportTest : public ::testing::Test {
 protected:
     TFormReportTest() {
         const std::string document = ReportFixture("commissioned.json");
-        // Enough controllers that the PDF's sections are laid out on two threads under the progress window.
+        // Enough controllers that the progress window has steps to show.
         for (int i = 0; i < 9; ++i) {
             const std::string name = i < 3 ? std::string(std::array{"Дом 12", "Котельная", "Склад"}[i])
                                            : "Подъезд " + std::to_string(i);
