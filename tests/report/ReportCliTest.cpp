@@ -53,6 +53,9 @@ protected:
 };
 
 TEST_F(ReportCli, AllControllersAsPdfReadBackWithoutCredentials) {
+#ifndef ZOREN_CLI_PDF
+    GTEST_SKIP() << "this zoren-cli is built without Qt Gui and writes HTML only";
+#endif
     const CliResult r = Exec(
         {"report", "--all", "-o", Out("отчёт.pdf"), "--district", "Район 7", "--engineer", "Петров П. П."});
     ASSERT_EQ(r.status, 0) << r.err;
