@@ -23,6 +23,9 @@
 
 namespace {
 
+// Not constexpr: clang 14 crashes while evaluating a string made from a code-page literal.
+std::string CpText(std::string_view s) { return std::string(s); }
+
 using SV = std::string_view;
 
 constexpr SV kBom = "\xEF\xBB\xBF";
@@ -260,26 +263,25 @@ std::string AlarmProblem(SV key, SV value, bool& inKey) {
     inKey = true;
     key = trim(key);
     if (key.size() != 8 || key.substr(0, 5) != "alarm" || key[6] != '.')
-        return std::string("ключ должен иметь вид alarmЛ.Н (лифт 1..3, тревога 1..5)"_w);
-    if (key[5] < '1' || key[5] > '3') return std::string("номер лифта должен быть от 1 до 3"_w);
-    if (key[7] < '1' || key[7] > '5') return std::string("номер тревоги должен быть от 1 до 5"_w);
+        return CpText("ключ должен иметь вид alarmЛ.Н (лифт 1..3, тревога 1..5)"_w);
+    if (key[5] < '1' || key[5] > '3') return CpText("номер лифта должен быть от 1 до 3"_w);
+    if (key[7] < '1' || key[7] > '5') return CpText("номер тревоги должен быть от 1 до 5"_w);
     inKey = false;
     value = trim(value).substr(0, 255);
-    if (value.empty()) return std::string("значение пусто"_w);
+    if (value.empty()) return CpText("значение пусто"_w);
     SV fields[4];
     for (SV& field : fields) {
         const std::size_t comma = value.find(',');
         if (comma == SV::npos || comma == 0)
-            return std::string("нужны четыре непустых поля, каждое с запятой после него"_w);
+            return CpText("нужны четыре непустых поля, каждое с запятой после него"_w);
         field = value.substr(0, comma);
         value.remove_prefix(comma + 1);
     }
     if (fields[0][0] != '0' && fields[0][0] != '1')
-        return std::string("первое поле должно начинаться с 0 или 1"_w);
+        return CpText("первое поле должно начинаться с 0 или 1"_w);
     for (int i = 1; i < 4; ++i)
         if (fields[i][0] < '0' || fields[i][0] > '9')
-            return std::string("поле "_w) + std::to_string(i + 1) +
-                   std::string(" должно начинаться с цифры"_w);
+            return CpText("поле "_w) + std::to_string(i + 1) + CpText(" должно начинаться с цифры"_w);
     return {};
 }
 
@@ -321,8 +323,7 @@ public:
         const TRef r{&root, 0};
         if (root.ValueType != TJSONValueType::jtObject) {
             Add("root-kind",
-                std::string("документ должен быть объектом, а задан "_w) +
-                    std::string(KindWord(root.ValueType)),
+                CpText("документ должен быть объектом, а задан "_w) + std::string(KindWord(root.ValueType)),
                 r, "");
             return;
         }
@@ -422,8 +423,8 @@ private:
             ForChildren(node, [&](TRef m) {
                 if (seen.insert(SV(m.v->Name)).second) return;
                 AddAtName("duplicate-member",
-                          Name(m) + (both ? std::string(" повторяется: будут прочитаны оба"_w)
-                                          : std::string(" повторяется: читается только первый"_w)),
+                          Name(m) + (both ? CpText(" повторяется: будут прочитаны оба"_w)
+                                          : CpText(" повторяется: читается только первый"_w)),
                           m, Join(path, m.v->Name));
             });
         }
@@ -440,11 +441,11 @@ private:
             const SV name = m.v->Name;
             if (Contains(known, name) || (alsoKnown && alsoKnown(name))) return;
             const SV near = Closest(name, known);
-            std::string message = std::string("неизвестный член "_w) + Name(m);
+            std::string message = CpText("неизвестный член "_w) + Name(m);
             if (!near.empty())
-                message += std::string(" — возможно, "_w) + Quote(near) + "?";
+                message += CpText(" — возможно, "_w) + Quote(near) + "?";
             else
-                message += std::string(": не читается"_w);
+                message += CpText(": не читается"_w);
             AddAtName("unknown-member", std::move(message), m, Join(path, name), std::string(near));
         });
     }
@@ -457,11 +458,11 @@ private:
         if (!m || m.v->ValueType == TJSONValueType::jtString) return;
         const bool container =
             m.v->ValueType == TJSONValueType::jtObject || m.v->ValueType == TJSONValueType::jtArray;
-        std::string message = Quote(name) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType));
+        std::string message = Quote(name) + CpText(" задан "_w) + std::string(KindWord(m.v->ValueType));
         if (container)
-            message += std::string(": будет использована пустая строка"_w);
+            message += CpText(": будет использована пустая строка"_w);
         else
-            message += std::string(": будет использован текст "_w) + Quote(Show(m.v->AsString()));
+            message += CpText(": будет использован текст "_w) + Quote(Show(m.v->AsString()));
         Add("member-kind", std::move(message), m, Join(path, name));
     }
 
@@ -492,8 +493,8 @@ private:
         if (inRange) *inRange = false;
         if (m.v->ValueType != TJSONValueType::jtNumber) {
             Add("member-kind",
-                std::string(field.title) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) +
-                    " " + Written(m) + std::string(": будет использовано "_w) + std::to_string(def),
+                std::string(field.title) + CpText(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " +
+                    Written(m) + CpText(": будет использовано "_w) + std::to_string(def),
                 m, path);
             return def;
         }
@@ -503,25 +504,24 @@ private:
         } catch (const std::exception&) {
             Add(field.rangeRule,
                 std::string(field.title) + " " + Written(m) +
-                    std::string(" слишком велико: будет использовано "_w) + std::to_string(def),
+                    CpText(" слишком велико: будет использовано "_w) + std::to_string(def),
                 m, path);
             return def;
         }
         const long long cut = Cut(rounded, field.bits);
         if (rounded < field.lo || rounded > field.hi) {
-            std::string message = std::string(field.title) + " " + Written(m) +
-                                  std::string(" вне диапазона "_w) + std::to_string(field.lo) + ".." +
-                                  std::to_string(field.hi);
+            std::string message = std::string(field.title) + " " + Written(m) + CpText(" вне диапазона "_w) +
+                                  std::to_string(field.lo) + ".." + std::to_string(field.hi);
             if (cut != rounded || double(rounded) != m.v->Number)
-                message += std::string(": превратится в "_w) + std::to_string(cut);
+                message += CpText(": превратится в "_w) + std::to_string(cut);
             Add(field.rangeRule, std::move(message), m, path);
             return cut;
         }
         if (inRange) *inRange = true;
         if (double(rounded) != m.v->Number) {
             Add("not-integer",
-                std::string(field.title) + " " + Written(m) +
-                    std::string(" не целое: будет использовано "_w) + std::to_string(cut),
+                std::string(field.title) + " " + Written(m) + CpText(" не целое: будет использовано "_w) +
+                    std::to_string(cut),
                 m, path);
         }
         return cut;
@@ -537,10 +537,10 @@ private:
             (m.v->ValueType == TJSONValueType::jtNumber && (m.v->Number == 0.0 || m.v->Number == 1.0)) ||
             (m.v->ValueType == TJSONValueType::jtString &&
              (EqualNoCase(text, "true") || EqualNoCase(text, "false") || text == "1" || text == "0"));
-        std::string message = Quote(name) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType));
+        std::string message = Quote(name) + CpText(" задан "_w) + std::string(KindWord(m.v->ValueType));
         if (m.v->ValueType != TJSONValueType::jtObject && m.v->ValueType != TJSONValueType::jtArray)
             message += " " + Written(m);
-        message += (plain ? std::string(": будет прочитан как "_w) : std::string(": будет использовано "_w)) +
+        message += (plain ? CpText(": будет прочитан как "_w) : CpText(": будет использовано "_w)) +
                    (value ? "true" : "false");
         Add(plain ? "flag-text" : "member-kind", std::move(message), m, Join(path, name));
     }
@@ -548,8 +548,7 @@ private:
     bool RequireObject(TRef m, SV what, const std::string& path) {
         if (m.v->ValueType == TJSONValueType::jtObject) return true;
         Add("member-kind",
-            Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + ": " +
-                std::string(what),
+            Name(m) + CpText(" задан "_w) + std::string(KindWord(m.v->ValueType)) + ": " + std::string(what),
             m, path);
         return false;
     }
@@ -559,7 +558,7 @@ private:
     void Mqtt(TRef root) {
         const TRef mqtt = Find(root, "mqtt");
         if (!mqtt) {
-            Add("empty-host", std::string("нет \"mqtt\": адрес брокера не задан"_w), spans[0].begin,
+            Add("empty-host", CpText("нет \"mqtt\": адрес брокера не задан"_w), spans[0].begin,
                 spans[0].begin + 1, "mqtt");
             return;
         }
@@ -574,9 +573,9 @@ private:
 
         const TRef host = Find(mqtt, "host");
         if (!host)
-            AddAtName("empty-host", std::string("нет \"host\": адрес брокера не задан"_w), mqtt, "mqtt");
+            AddAtName("empty-host", CpText("нет \"host\": адрес брокера не задан"_w), mqtt, "mqtt");
         else if (mqtt.v->DefValue("host", "").empty())
-            Add("empty-host", std::string("адрес брокера пуст"_w), host, "mqtt/host");
+            Add("empty-host", CpText("адрес брокера пуст"_w), host, "mqtt/host");
 
         if (const TRef will = Find(mqtt, "willTopic");
             will && will.v->ValueType == TJSONValueType::jtString) {
@@ -595,37 +594,37 @@ private:
         if (password && password.v->ValueType == TJSONValueType::jtString && !password.v->Text.empty() &&
             SV(password.v->Text).find(':') == SV::npos)
             Add("http-password-colon",
-                std::string("в \"password\" нет двоеточия: весь текст станет логином, пароль будет пустым"_w),
+                CpText("в \"password\" нет двоеточия: весь текст станет логином, пароль будет пустым"_w),
                 password, "http/password");
     }
 
     void Buildings(TRef root) {
         const TRef buildings = Find(root, "buildings");
         if (!buildings) {
-            Add("no-building", std::string("нет \"buildings\": здание и блоки не будут прочитаны"_w),
+            Add("no-building", CpText("нет \"buildings\": здание и блоки не будут прочитаны"_w),
                 spans[0].begin, spans[0].begin + 1, "buildings");
             return;
         }
         if (buildings.v->ValueType != TJSONValueType::jtArray) {
             const bool object = buildings.v->ValueType == TJSONValueType::jtObject;
             Add("member-kind",
-                std::string("\"buildings\" задан "_w) + std::string(KindWord(buildings.v->ValueType)) +
-                    (object ? std::string(": зданием станет первый его член"_w)
-                            : std::string(": здание не будет прочитано"_w)),
+                CpText("\"buildings\" задан "_w) + std::string(KindWord(buildings.v->ValueType)) +
+                    (object ? CpText(": зданием станет первый его член"_w)
+                            : CpText(": здание не будет прочитано"_w)),
                 buildings, "buildings");
             if (!object) return;
         }
         const TRef building = First(buildings);
         if (!building) {
-            Add("no-building", std::string("в \"buildings\" нет здания: блоки не будут прочитаны"_w),
-                buildings, "buildings");
+            Add("no-building", CpText("в \"buildings\" нет здания: блоки не будут прочитаны"_w), buildings,
+                "buildings");
             return;
         }
         if (buildings.v->Count() > 1) {
             TRef second{buildings.v->GetByIndex(1), building.i + spans[building.i].size};
             Add("buildings-several",
-                std::string("зданий "_w) + std::to_string(buildings.v->Count()) +
-                    std::string(": читается только первое, остальные пропускаются"_w),
+                CpText("зданий "_w) + std::to_string(buildings.v->Count()) +
+                    CpText(": читается только первое, остальные пропускаются"_w),
                 second, "buildings/1");
         }
         const std::string path = "buildings/0";
@@ -652,16 +651,15 @@ private:
     void Devices(TRef building, const std::string& path) {
         const TRef devices = Find(building, "devices");
         if (!devices) {
-            AddAtName("no-blocks", std::string("у здания нет \"devices\": блоков нет"_w), building, path);
+            AddAtName("no-blocks", CpText("у здания нет \"devices\": блоков нет"_w), building, path);
             return;
         }
         const std::string dpath = path + "/devices";
         if (devices.v->ValueType != TJSONValueType::jtArray) {
             const bool object = devices.v->ValueType == TJSONValueType::jtObject;
             Add("member-kind",
-                std::string("\"devices\" задан "_w) + std::string(KindWord(devices.v->ValueType)) +
-                    (object ? std::string(": блоками станут его члены"_w)
-                            : std::string(": блоков не будет"_w)),
+                CpText("\"devices\" задан "_w) + std::string(KindWord(devices.v->ValueType)) +
+                    (object ? CpText(": блоками станут его члены"_w) : CpText(": блоков не будет"_w)),
                 devices, dpath);
         }
         int read = 0, sys = 0;
@@ -678,20 +676,20 @@ private:
                 if (typeText == kBlockTypes[std::size_t(k)]) kind = k;
             if (kind < 0) {
                 if (!type) {
-                    Add("block-type", std::string("у блока нет \"type\": блок пропускается"_w),
+                    Add("block-type", CpText("у блока нет \"type\": блок пропускается"_w),
                         spans[block.i].begin, spans[block.i].begin + 1, bpath);
                 } else {
                     const SV near = Closest(typeText, kBlockTypes);
-                    std::string message = std::string("тип блока "_w) + Written(type) +
-                                          std::string(" неизвестен: блок пропускается"_w);
-                    if (!near.empty()) message += std::string(" — возможно, "_w) + Quote(near) + "?";
+                    std::string message =
+                        CpText("тип блока "_w) + Written(type) + CpText(" неизвестен: блок пропускается"_w);
+                    if (!near.empty()) message += CpText(" — возможно, "_w) + Quote(near) + "?";
                     Add("block-type", std::move(message), type, bpath + "/type", std::string(near));
                 }
                 return;
             }
             if (!walkEnded) ++read;
             if (kind == 0 && ++sys == 2)
-                Add("sys-duplicate", std::string("второй блок SYS: контроллер у здания один"_w), type,
+                Add("sys-duplicate", CpText("второй блок SYS: контроллер у здания один"_w), type,
                     bpath + "/type");
             Unknown(block, kBlockMembers, bpath);
             if (const TRef addr = Find(block, "addr")) {
@@ -699,15 +697,14 @@ private:
                 const auto [at, fresh] = addresses.emplace(a, bpath);
                 if (!fresh)
                     Add("duplicate-addr",
-                        std::string("адрес "_w) + std::to_string(a) + std::string(" уже у блока "_w) +
-                            at->second,
-                        addr, bpath + "/addr");
+                        CpText("адрес "_w) + std::to_string(a) + CpText(" уже у блока "_w) + at->second, addr,
+                        bpath + "/addr");
             } else {
                 const auto [at, fresh] = addresses.emplace(0, bpath);
                 if (!fresh)
                     Add("duplicate-addr",
-                        std::string("блок без \"addr\" получит адрес 0, а он уже у блока "_w) + at->second,
-                        type, bpath + "/type");
+                        CpText("блок без \"addr\" получит адрес 0, а он уже у блока "_w) + at->second, type,
+                        bpath + "/type");
             }
             if (kind != 0)
                 if (const TRef params = Find(block, "params"))
@@ -715,7 +712,7 @@ private:
             if (const TRef topics = Find(block, "topics")) Topics(topics, kind, bpath + "/topics");
         });
         if (read == 0)
-            Add("no-blocks", std::string("в \"devices\" нет ни одного блока SYS, VELT или RUML"_w), devices,
+            Add("no-blocks", CpText("в \"devices\" нет ни одного блока SYS, VELT или RUML"_w), devices,
                 dpath);
     }
 
@@ -733,7 +730,7 @@ private:
             if (m.v->ValueType == TJSONValueType::jtObject || m.v->ValueType == TJSONValueType::jtArray) {
                 if (!ends)
                     Add("params-nested",
-                        Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) +
+                        Name(m) + CpText(" задан "_w) + std::string(KindWord(m.v->ValueType)) +
                             std::string(
                                 ": чтение блоков прервётся, этот и следующие блоки не будут прочитаны"_w),
                         m, mpath);
@@ -748,8 +745,8 @@ private:
                     (m.v->ValueType == TJSONValueType::jtString && !LeadsWithNumber(text))) {
                     if (m.v->ValueType == TJSONValueType::jtBoolean && m.v->Number == 0.0) return;
                     Add("member-kind",
-                        Name(m) + std::string(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " +
-                            Written(m) + std::string(": читается число, будет использовано "_w) +
+                        Name(m) + CpText(" задан "_w) + std::string(KindWord(m.v->ValueType)) + " " +
+                            Written(m) + CpText(": читается число, будет использовано "_w) +
                             std::to_string(TextToInt(text)) + std::string(what),
                         m, mpath);
                 }
@@ -762,21 +759,21 @@ private:
                 const long long cut = Cut(raw, -8);
                 textNumber(""_w);
                 if (raw < 0 || raw > 4) {
-                    std::string message = Name(m) + " " + Written(m) + std::string(" вне диапазона 0..4"_w);
-                    if (cut != raw) message += std::string(": превратится в "_w) + std::to_string(cut);
+                    std::string message = Name(m) + " " + Written(m) + CpText(" вне диапазона 0..4"_w);
+                    if (cut != raw) message += CpText(": превратится в "_w) + std::to_string(cut);
                     Add("loop-type-range", std::move(message), m, mpath);
                 } else if (number && double(raw) != m.v->Number) {
                     Add("not-integer",
-                        Name(m) + " " + Written(m) + std::string(" не целое: будет использовано "_w) +
+                        Name(m) + " " + Written(m) + CpText(" не целое: будет использовано "_w) +
                             std::to_string(raw),
                         m, mpath);
                 }
             } else if (kind == 2 && isAlarm(name)) {
                 if (alarms == 5) {
-                    AddAtName("alarm-ignored",
-                              std::string("тревога "_w) + Name(m) +
-                                  std::string(" не учитывается: у блока уже пять тревог"_w),
-                              m, mpath);
+                    AddAtName(
+                        "alarm-ignored",
+                        CpText("тревога "_w) + Name(m) + CpText(" не учитывается: у блока уже пять тревог"_w),
+                        m, mpath);
                     return;
                 }
                 bool inKey = false;
@@ -786,7 +783,7 @@ private:
                     return;
                 }
                 std::string message =
-                    std::string("тревога "_w) + Name(m) + std::string(" не принимается: "_w) + problem;
+                    CpText("тревога "_w) + Name(m) + CpText(" не принимается: "_w) + problem;
                 if (inKey)
                     AddAtName("alarm-entry", std::move(message), m, mpath);
                 else
@@ -819,46 +816,44 @@ private:
                                                                [](char c) { return c >= '0' && c <= '9'; });
             if (!digits)
                 AddAtName("object-number",
-                          std::string("номер объекта MQTT "_w) + Name(object) +
-                              std::string(" не число: объект будет показан как "_w) +
+                          CpText("номер объекта MQTT "_w) + Name(object) +
+                              CpText(" не число: объект будет показан как "_w) +
                               Quote(Show(obj.DisplayName())),
                           object, path);
         }
         if (!Contains(kObjectPrefixes, prefix)) {
             const SV near = Closest(prefix, kObjectPrefixes);
-            std::string message =
-                std::string("вид объекта MQTT "_w) + Quote(Show(prefix)) +
-                std::string(" не из известных (MQT, LFT, DSC, ICM, ALR, FAL, SCM, WTR, GAS)"_w);
-            if (!near.empty()) message += std::string(" — возможно, "_w) + Quote(near) + "?";
+            std::string message = CpText("вид объекта MQTT "_w) + Quote(Show(prefix)) +
+                                  CpText(" не из известных (MQT, LFT, DSC, ICM, ALR, FAL, SCM, WTR, GAS)"_w);
+            if (!near.empty()) message += CpText(" — возможно, "_w) + Quote(near) + "?";
             AddAtName("object-prefix", std::move(message), object, path, std::string(near));
         }
-        Note(object, true, std::string("Объект MQTT: "_w) + obj.DisplayName());
+        Note(object, true, CpText("Объект MQTT: "_w) + obj.DisplayName());
     }
 
     void Topic(TRef topic, int kind, const std::string& path) {
         const SV code = topic.v->Name;
         if (code.empty()) {
-            AddAtName("topic-code", std::string("тема без кода: пропускается"_w), topic, path);
+            AddAtName("topic-code", CpText("тема без кода: пропускается"_w), topic, path);
         } else if (!IsTopicCodeShape(code)) {
             std::string upper(code);
             for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
             const bool known = Contains(kTopicCodes, upper);
-            std::string message = std::string("код темы "_w) + Name(topic) +
-                                  std::string(" не из трёх заглавных латинских букв"_w);
-            if (known) message += std::string(" — возможно, "_w) + Quote(upper) + "?";
+            std::string message =
+                CpText("код темы "_w) + Name(topic) + CpText(" не из трёх заглавных латинских букв"_w);
+            if (known) message += CpText(" — возможно, "_w) + Quote(upper) + "?";
             AddAtName("topic-code", std::move(message), topic, path, known ? upper : std::string());
         } else if (!Contains(kTopicCodes, code)) {
             const SV near = Closest(code, kTopicCodes);
-            std::string message =
-                std::string("код темы "_w) + Name(topic) + std::string(" не из списка известных"_w);
-            if (!near.empty()) message += std::string(" — возможно, "_w) + Quote(near) + "?";
+            std::string message = CpText("код темы "_w) + Name(topic) + CpText(" не из списка известных"_w);
+            if (!near.empty()) message += CpText(" — возможно, "_w) + Quote(near) + "?";
             AddAtName("topic-code-unknown", std::move(message), topic, path, std::string(near));
         }
         Note(topic, true, TopicCodeMeaning(code, kind));
         if (topic.v->ValueType != TJSONValueType::jtObject) {
             Add("member-kind",
-                std::string("тема "_w) + Name(topic) + std::string(" задана "_w) +
-                    std::string(KindWord(topic.v->ValueType)) + std::string(": пропускается"_w),
+                CpText("тема "_w) + Name(topic) + CpText(" задана "_w) +
+                    std::string(KindWord(topic.v->ValueType)) + CpText(": пропускается"_w),
                 topic, path);
             return;
         }
@@ -872,8 +867,8 @@ private:
         const TRef rRef = Find(topic, "r");
         if (!rRef) {
             AddAtName("topic-r-missing",
-                      std::string("у темы "_w) + Name(topic) +
-                          std::string(" нет \"r\": будет использовано -1, тема не связана с параметром"_w),
+                      CpText("у темы "_w) + Name(topic) +
+                          CpText(" нет \"r\": будет использовано -1, тема не связана с параметром"_w),
                       topic, path);
             return;
         }
@@ -885,10 +880,9 @@ private:
         const TParamLine* line = CatalogueLine(kind, int(r));
         if (!line) {
             Add("topic-r-catalogue",
-                r == -1
-                    ? std::string("\"r\" -1: тема не связана ни с одним параметром блока"_w)
-                    : std::string("\"r\" "_w) + std::to_string(r) +
-                          std::string(" нет в перечне параметров блока "_w) + std::string(KindDisplay(kind)),
+                r == -1 ? CpText("\"r\" -1: тема не связана ни с одним параметром блока"_w)
+                        : CpText("\"r\" "_w) + std::to_string(r) +
+                              CpText(" нет в перечне параметров блока "_w) + std::string(KindDisplay(kind)),
                 rRef, path + "/r");
             return;
         }
@@ -902,9 +896,9 @@ private:
             if (LineCode(other, &otherRest) == code && otherRest == rest)
                 suggestion = std::to_string(other.Tag);
         }
-        std::string message = std::string("\"r\" "_w) + std::to_string(r) + std::string(" — параметр \""_w) +
-                              line->Text + std::string("\", а тема "_w) + Quote(code);
-        if (!suggestion.empty()) message += std::string(" — возможно, \"r\": "_w) + suggestion + "?";
+        std::string message = CpText("\"r\" "_w) + std::to_string(r) + CpText(" — параметр \""_w) +
+                              line->Text + CpText("\", а тема "_w) + Quote(code);
+        if (!suggestion.empty()) message += CpText(" — возможно, \"r\": "_w) + suggestion + "?";
         Add("topic-r-code", std::move(message), rRef, path + "/r", suggestion);
     }
 
@@ -916,11 +910,11 @@ private:
             {"BTR", "Уровень заряда АКБ в %"_w},
             {"ALR", "Сигнализация"_w},
         };
-        std::string text = std::string("Код темы "_w) + std::string(code);
+        std::string text = CpText("Код темы "_w) + std::string(code);
         if (const auto it = captions.find(code); it != captions.end()) text += ": " + std::string(it->second);
         for (const TParamLine& line : Catalogue(kind))
             if (LineCode(line) == code) text += "\n" + line.Text;
-        if (!Contains(kTopicCodes, code)) text += std::string(" (не из списка известных кодов)"_w);
+        if (!Contains(kTopicCodes, code)) text += CpText(" (не из списка известных кодов)"_w);
         return text;
     }
 
@@ -984,8 +978,7 @@ std::vector<TFinding> Check(SV bytes, std::vector<TDocumentNote>* notes, TDocume
     TChecker checker(bytes, utf8, findings, notes);
     std::size_t start = 0;
     if (bytes.substr(0, 3) == kBom) {
-        checker.Add("byte-order-mark", std::string("файл начинается с метки порядка байтов UTF-8"_w), 0, 3,
-                    "");
+        checker.Add("byte-order-mark", CpText("файл начинается с метки порядка байтов UTF-8"_w), 0, 3, "");
         start = 3;
     }
     TJSONValue root;
@@ -1003,7 +996,7 @@ std::vector<TFinding> Check(SV bytes, std::vector<TDocumentNote>* notes, TDocume
     scanner.Value(0, 0);
     if (const std::size_t rest = scanner.Position(); rest < bytes.size())
         checker.Add("trailing-content",
-                    std::string("после конца документа стоит ещё текст: контроллер его не примет"_w), rest,
+                    CpText("после конца документа стоит ещё текст: контроллер его не примет"_w), rest,
                     bytes.size(), "");
     // The places must stand for the reader's nodes one to one; if they ever did not, the rules
     // would read the wrong places, so the document gets no more than its syntax findings.
@@ -1047,7 +1040,7 @@ std::vector<std::vector<TFinding>> CheckRegisterDocuments(const std::vector<TReg
                 TFinding f;
                 f.Severity = FindCheckRule(rule)->Severity;
                 f.Rule = std::string(rule);
-                f.Message = std::string(what) + std::string(" и у контроллера "_w) + documents[other].Name;
+                f.Message = std::string(what) + CpText(" и у контроллера "_w) + documents[other].Name;
                 place(d, f);
                 result[d].push_back(std::move(f));
             }
@@ -1109,7 +1102,7 @@ std::string FirstErrorsText(const std::vector<TFinding>& findings, int max) {
     for (const TFinding& f : findings) {
         if (f.Severity != TFindingSeverity::Error || shown == max) continue;
         if (!text.empty()) text += "\n";
-        text += std::string("строка "_w) + std::to_string(f.Line) + std::string(", столбец "_w) +
+        text += CpText("строка "_w) + std::to_string(f.Line) + CpText(", столбец "_w) +
                 std::to_string(f.Column) + ": " + f.Message;
         ++shown;
     }
@@ -1117,6 +1110,6 @@ std::string FirstErrorsText(const std::vector<TFinding>& findings, int max) {
 }
 
 std::string WriteWithErrorsQuestion(const std::vector<TFinding>& findings) {
-    return std::string("В документе есть ошибки:\n"_w) + FirstErrorsText(findings) +
-           std::string("\nВсё равно записать?"_w);
+    return CpText("В документе есть ошибки:\n"_w) + FirstErrorsText(findings) +
+           CpText("\nВсё равно записать?"_w);
 }

@@ -4,6 +4,9 @@
 
 namespace {
 
+// Not constexpr: clang 14 crashes while evaluating a string made from a code-page literal.
+std::string CpText(std::string_view s) { return std::string(s); }
+
 struct Help {
     std::string_view name;
     std::string_view summary;
@@ -171,7 +174,7 @@ constexpr Help kHelp[] = {
 }  // namespace
 
 std::string ProgramHelp() {
-    std::string text(
+    std::string text = CpText(
         "zoren-cli КОМАНДА [ПАРАМЕТРЫ]\n"
         "\n"
         "Реестр контроллеров ЗОРЕН-RF и их конфигурации из командной строки.\n"

@@ -19,6 +19,9 @@
 
 namespace {
 
+// Not constexpr: clang 14 crashes while evaluating a string made from a code-page literal.
+std::string CpText(std::string_view s) { return std::string(s); }
+
 enum class TFormat { Html, Pdf };
 
 bool EndsWithNoCase(std::string_view s, std::string_view tail) {
@@ -68,14 +71,13 @@ int ReportCommand(const cli::Args& args) {
         } else if (a == "--district" || a == "--engineer") {
             inNames = false;
             if (!value(a == "--district" ? district : engineer))
-                return cli::UsageError("report",
-                                       std::string("после "_w) + a + std::string(" укажите текст"_w));
+                return cli::UsageError("report", CpText("после "_w) + a + CpText(" укажите текст"_w));
         } else if (a.size() > 1 && a[0] == '-') {
-            return cli::UsageError("report", std::string("неизвестный параметр: "_w) + Utf8ToCp1251(a));
+            return cli::UsageError("report", CpText("неизвестный параметр: "_w) + Utf8ToCp1251(a));
         } else if (inNames) {
             names.push_back(a);
         } else {
-            return cli::UsageError("report", std::string("лишний параметр: "_w) + Utf8ToCp1251(a));
+            return cli::UsageError("report", CpText("лишний параметр: "_w) + Utf8ToCp1251(a));
         }
     }
     if (all == namesGiven) return cli::UsageError("report", "укажите --names ИМЯ ... или --all"_w);
@@ -113,7 +115,7 @@ int ReportCommand(const cli::Args& args) {
                            .count();
     BuildReport(controllers, report);
     const std::string file = Utf8ToCp1251(output);
-    std::string done = std::string("Отчёт записан: "_w) + file + std::string(" (контроллеров: "_w) +
+    std::string done = CpText("Отчёт записан: "_w) + file + CpText(" (контроллеров: "_w) +
                        std::to_string(controllers.size());
     if (format == TFormat::Html) {
         std::string error;
@@ -130,7 +132,7 @@ int ReportCommand(const cli::Args& args) {
         cli::Err(r.error);
         return cli::kFailure;
     }
-    cli::Out(done + std::string(", страниц: "_w) + std::to_string(r.pages) + ")");
+    cli::Out(done + CpText(", страниц: "_w) + std::to_string(r.pages) + ")");
     return cli::kSuccess;
 #else
     cli::Err("Эта сборка zoren-cli не умеет PDF: укажите файл .html"_w);

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Not constexpr: clang 14 crashes while evaluating a string made from a code-page literal.
+std::string CpText(std::string_view s) { return std::string(s); }
+
 std::string TrimRight(std::string text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
     return text;
@@ -27,7 +30,7 @@ std::vector<std::string> LoopSettings(const DEVICE_VELT& block) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < block.loopType.size(); ++i) {
         if (block.loopType[i] == -1) continue;
-        lines.push_back(std::string("Шлейф "_w) + std::to_string(i + 1) + ": " +
+        lines.push_back(CpText("Шлейф "_w) + std::to_string(i + 1) + ": " +
                         LoopSettingText(block.loopType[i]));
     }
     if (lines.empty()) lines.emplace_back("Настройки шлейфов не заданы"_w);
@@ -38,11 +41,10 @@ std::vector<std::string> LiftAlarms(const DEVICE_RUML& block) {
     std::vector<std::string> lines;
     for (const LIFT_ALARM& a : block.alarms) {
         if (a.lift == 0) continue;
-        std::string line = std::string("Лифт "_w) + std::to_string(a.lift) + std::string(", авария "_w) +
+        std::string line = CpText("Лифт "_w) + std::to_string(a.lift) + CpText(", авария "_w) +
                            std::to_string(a.alarmNumber) + ": ";
-        line +=
-            a.text.empty() ? std::string("без текста"_w) : std::string("«"_w) + a.text + std::string("»"_w);
-        line += std::string(" (флаг "_w) + std::to_string(a.flag) + "; " + std::to_string(a.value1) + ", " +
+        line += a.text.empty() ? CpText("без текста"_w) : CpText("«"_w) + a.text + CpText("»"_w);
+        line += CpText(" (флаг "_w) + std::to_string(a.flag) + "; " + std::to_string(a.value1) + ", " +
                 std::to_string(a.value2) + ", " + std::to_string(a.value3) + ")";
         lines.push_back(std::move(line));
     }
@@ -184,17 +186,17 @@ TReportController ReadController(const ZOREN_OBJECT& controller, std::string* by
 std::string LoopSettingText(int value) {
     switch (value) {
         case 0:
-            return std::string("Не используется (всегда норма)"_w);
+            return CpText("Не используется (всегда норма)"_w);
         case 1:
-            return std::string("Активный пожарный (дымовой)"_w);
+            return CpText("Активный пожарный (дымовой)"_w);
         case 2:
-            return std::string("Пассивный пожарный"_w);
+            return CpText("Пассивный пожарный"_w);
         case 3:
-            return std::string("Нормально разомкнутый"_w);
+            return CpText("Нормально разомкнутый"_w);
         case 4:
-            return std::string("Нормально замкнутый"_w);
+            return CpText("Нормально замкнутый"_w);
         default:
-            return std::string("настройка "_w) + std::to_string(value);
+            return CpText("настройка "_w) + std::to_string(value);
     }
 }
 
