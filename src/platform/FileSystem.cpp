@@ -29,12 +29,15 @@ std::uint64_t TempNumber() {
     thread_local pid_t seededIn = 0;
     thread_local std::mt19937_64 generator;
     if (const pid_t pid = ::getpid(); pid != seededIn) {
-        generator.seed((std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}() ^ std::uint64_t(pid));
+        std::random_device entropy;
+        const std::uint64_t high = entropy();
+        const std::uint64_t low = entropy();
+        generator.seed((high << 32) ^ low ^ static_cast<std::uint64_t>(pid));
         seededIn = pid;
     }
     return generator();
 }
-}
+}  // namespace
 
 void SetWriteFaultAfter(long long n) { g_writeBudget = n; }
 
