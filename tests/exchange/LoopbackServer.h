@@ -109,10 +109,22 @@ private:
     int port_ = 0;
 };
 
-// A port where nothing listens: bound, then released.
+// A port where nothing listens: bound without listening for the whole test
+// program, so connections are refused and no server of a test running beside
+// it (a simulated district takes hundreds of ports) can take it meanwhile.
 inline int ClosedPort() {
-    SilentListener probe;
-    return probe.Port();
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return 1;  // port 1: refused too, on any machine the tests run on
+        return int(ntohs(a.sin_port));
+    }();
+    return port;
 }
 
 // Accepts one connection, reads the request head and sends the given bytes.
